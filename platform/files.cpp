@@ -1,0 +1,108 @@
+#include "files.h"
+
+#include "errors.h"
+#include "text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace tonalis {
+
+namespace {
+
+fs::path toPath(const std::string& utf8) {
+    return fs::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
+}
+
+std::string fromPath(const fs::path& p) {
+    const auto s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+bool isMidiName(const std::string& name) {
+    return name.size() >= 4 && toUpper(name.substr(name.size() - 4)) == ".MID";
+}
+
+void listInto(const fs::path& folder, std::vector<std::string>& out) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto& entry = *it;
+        std::error_code ignored;
+        // Folders reached through a link are not entered, so a link loop cannot recurse.
+        if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+            listInto(entry.path(), out);
+        } else if (entry.is_directory(ignored)) {
+            continue;
+        } else if (isMidiName(fromPath(entry.path().filename()))) {
+            out.push_back(fromPath(entry.path()));
+        }
+    }
+}
+
+} // namespace
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(toPath(path), ec) && !fs::is_directory(toPath(path), ec);
+}
+
+bool folderExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(toPath(path), ec);
+}
+
+bool deleteFile(const std::string& path) {
+    std::error_code ec;
+    return fs::remove(toPath(path), ec);
+}
+
+std::string currentDirectory() {
+    std::error_code ec;
+    return fromPath(fs::current_path(ec));
+}
+
+std::vector<std::string> listMidiFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(toPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored))
+            continue;
+        const std::string name = fromPath(it->path().filename());
+        if (isMidiName(name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> listMidiFilesRecursive(const std::string& folder) {
+    std::vector<std::string> paths;
+    listInto(toPath(folder), paths);
+    return paths;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(toPath(path), std::ios::binary);
+    if (!in || fs::is_directory(toPath(path)))
+        throw FileError(path, std::strerror(errno ? errno : EISDIR));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw FileError(path, std::strerror(errno));
+    return bytes;
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(toPath(path), std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw FileError(path, std::strerror(errno));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw FileError(path, std::strerror(errno));
+}
+
+} // namespace tonalis

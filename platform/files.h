@@ -1,0 +1,32 @@
+#pragma once
+// File-system services. Paths are UTF-8 texts.
+
+#include <string>
+#include <vector>
+
+namespace tonalis {
+
+// Existence tests follow symbolic links.
+bool fileExists(const std::string& path);   // a file that is not a folder
+bool folderExists(const std::string& path); // a folder
+
+// Deletes a file; false when it could not be deleted.
+bool deleteFile(const std::string& path);
+
+// The process's current directory, without a trailing separator except at the root.
+std::string currentDirectory();
+
+// Names (no folder part) of the entries directly inside `folder` whose name matches "*.mid"
+// without regard to letter case and that are not folders, in listing order.
+std::vector<std::string> listMidiFiles(const std::string& folder);
+
+// Full paths of every file matching "*.mid" (any letter case) in `folder` and all its
+// sub-folders, depth first: a sub-folder's files come where the sub-folder stands.
+std::vector<std::string> listMidiFilesRecursive(const std::string& folder);
+
+// Reads a whole file; throws FileError.
+std::string readFile(const std::string& path);
+// Writes a whole file, replacing it; throws FileError.
+void writeFile(const std::string& path, std::string_view bytes);
+
+} // namespace tonalis

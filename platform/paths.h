@@ -1,0 +1,45 @@
+#pragma once
+// Path texts. Paths are joined as plain text with the platform separator: "\" on Windows,
+// "/" elsewhere. The rules take the separator style, so both can be tested anywhere; the
+// rules about a drive's colon apply to the Windows style only.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tonalis {
+
+enum class PathStyle { Windows, Posix };
+
+#ifdef _WIN32
+inline constexpr PathStyle kNativeStyle = PathStyle::Windows;
+#else
+inline constexpr PathStyle kNativeStyle = PathStyle::Posix;
+#endif
+
+constexpr char separator(PathStyle style = kNativeStyle) {
+    return style == PathStyle::Windows ? '\\' : '/';
+}
+
+// `a` + separator + `b`, as plain text.
+std::string joinPath(std::string_view a, std::string_view b, PathStyle style = kNativeStyle);
+
+// Folder part: the text before the last separator (or drive colon). A file directly in the
+// root keeps the root with its separator; a deeper file gives its folder without one.
+std::string folderPart(std::string_view path, PathStyle style = kNativeStyle);
+
+// The text before the last separator found from the last character back to the second one;
+// none when the only separator is the first character, or there is none.
+std::optional<std::string> textBeforeLastSeparator(std::string_view path,
+                                                   PathStyle style = kNativeStyle);
+
+// Everything after the last separator or drive colon (the whole text when it has neither).
+std::string fileNamePart(std::string_view path, PathStyle style = kNativeStyle);
+
+std::size_t countSeparators(std::string_view path, PathStyle style = kNativeStyle);
+
+// The text without its last n characters (none left when it is shorter).
+std::string dropLastChars(std::string_view text, std::size_t n);
+
+} // namespace tonalis

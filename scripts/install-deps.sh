@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the program need on Debian 12.
+# Runs apt-get as root, or through sudo for an ordinary user.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config
+    qt6-base-dev                      # the window
+    libgtest-dev libgmock-dev         # tests
+    libbenchmark-dev                  # benchmarks
+    clang-14 libclang-rt-14-dev       # fuzzers (libFuzzer with sanitizers)
+    python3 python3-mido              # an independent MIDI reader for the tests
+    openttd-openmsx mma               # real MIDI files nobody here wrote, for the converter tests
+    fonts-dejavu-core                 # text in offscreen screenshots
+    xvfb xauth                        # a virtual display for machines without one
+)
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    as_root=(sudo)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    "${as_root[@]}" apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
