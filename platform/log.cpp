@@ -8,6 +8,10 @@ void RunLog::add(const std::string& line) {
         onLine_(line);
 }
 
-void RunLog::clear() { lines_.clear(); }
+void RunLog::clear() {
+    lines_.clear();
+    if (onClear_)
+        onClear_();
+}
 
 } // namespace tonalis

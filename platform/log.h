@@ -11,10 +11,13 @@ namespace tonalis {
 
 class RunLog {
 public:
-    // Appends to `lines`; `onLine` (optional) hears every line added, e.g. to show it.
+    // Appends to `lines`; `onLine` and `onClear` (optional) hear every line added and every
+    // clearing, so a window can show the log as it grows.
     explicit RunLog(LineBuffer& lines, bool verbose = false,
-                    std::function<void(const std::string&)> onLine = {})
-        : lines_(lines), verbose_(verbose), onLine_(std::move(onLine)) {}
+                    std::function<void(const std::string&)> onLine = {},
+                    std::function<void()> onClear = {})
+        : lines_(lines), verbose_(verbose), onLine_(std::move(onLine)),
+          onClear_(std::move(onClear)) {}
 
     void add(const std::string& line);
     void detail(const std::string& line) {
@@ -30,6 +33,7 @@ private:
     LineBuffer& lines_;
     bool verbose_;
     std::function<void(const std::string&)> onLine_;
+    std::function<void()> onClear_;
 };
 
 } // namespace tonalis
