@@ -135,7 +135,8 @@ public:
             ++p_;
         }
         if (p_ < end_ && *p_ != ',') {
-            throw Fault{Code::BadString, std::string(what) + " has text after its closing quote"};
+            throw Fault{Code::BadString,
+                        std::string(what) + " has characters after its closing quote"};
         }
         moveAfter(p_);
     }
