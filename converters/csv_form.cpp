@@ -90,6 +90,12 @@ std::optional<Record> findRecord(std::string_view name) {
         Record::SystemExclusive,
         Record::SystemExclusivePacket,
     };
+    // Written as the form writes it, first; then in any letter case.
+    for (Record r : kOrder) {
+        if (kNames[static_cast<std::size_t>(r)] == name) {
+            return r;
+        }
+    }
     for (Record r : kOrder) {
         const std::string_view n = kNames[static_cast<std::size_t>(r)];
         if (n.size() == name.size() && equalIgnoringCase(n, name)) {
