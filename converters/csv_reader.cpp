@@ -122,6 +122,7 @@ public:
     bool quickBytes(std::vector<std::uint8_t>& out) {
         const char* q = p_;
         const std::size_t start = out.size();
+        out.reserve(start + static_cast<std::size_t>(end_ - q) / 2);
         while (more_) {
             while (q < end_ && isBlank(*q)) {
                 ++q;
@@ -283,7 +284,8 @@ std::int64_t toNumber(std::string_view f, const char* what, std::int64_t lo, std
     return toNumber(f.next(what), what, lo, hi);
 }
 
-inline std::int64_t number(Fields& f, const char* what, std::int64_t lo, std::int64_t hi) {
+[[gnu::always_inline]] inline std::int64_t number(Fields& f, const char* what, std::int64_t lo,
+                                                  std::int64_t hi) {
     std::int64_t v = 0;
     if (f.quickNumber(v, lo, hi)) {
         return v;
@@ -393,12 +395,7 @@ private:
             const std::int64_t track = number(f, "track", 0, kMaxTrackNumber);
             const std::int64_t time = number(f, "time", 0, kMaxTime);
             const std::string_view name = f.next("record type");
-            // Most lines repeat the type of the line before.
-            const auto record = name == lastName_ ? lastRecord_ : findRecord(name);
-            if (record) {
-                lastRecord_ = record;
-                lastName_ = recordName(*record);
-            }
+            const auto record = findRecord(name);
             if (!record) {
                 throw Fault{Code::UnknownRecord, "unknown record type '" + shown(name) + "'"};
             }
@@ -687,8 +684,6 @@ private:
     std::vector<std::uint8_t> payload_; // of the record being read
     std::size_t tracks_ = 0;
     std::int64_t format_ = 0;
-    std::string_view lastName_;
-    std::optional<Record> lastRecord_;
     bool atStart_ = true;
     State state_ = State::BeforeHeader;
     std::uint64_t line_ = 0;
