@@ -3,6 +3,7 @@
 #include "csv_form.h"
 #include "smf_model.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstring>
@@ -704,11 +705,12 @@ CsvReadStatus readCsv(std::string_view text, const CsvReadOptions& options, SmfH
     return reader.finish();
 }
 
-CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& out) {
+CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& out,
+                      std::size_t blockSize) {
     Reader reader(options, out);
     // One buffer, reused: a block is read behind the unfinished line of the one before.
     // Not zero-filled: only the part that is read into is ever touched.
-    std::size_t size = std::size_t{1} << 20;
+    std::size_t size = std::max<std::size_t>(blockSize, 1);
     auto buffer = std::make_unique_for_overwrite<char[]>(size);
     std::size_t have = 0;
     std::string readError;

@@ -4,4 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
+# A short fuzzing run of the converters' readers (libFuzzer with sanitizers).
+bash bench/fuzz.sh 15
 ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -3,6 +3,7 @@
 
 #include "csv_reader.h"
 #include "csv_writer.h"
+#include "smf_model.h"
 #include "smf_writer.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,38 @@ TEST(CsvTrackStructure, MoreTracksThanAHeaderCountsIsFatal) {
     ASSERT_EQ(r.diagnostics.size(), 1u);
     EXPECT_EQ(r.diagnostics[0].code, Code::TooManyTracks);
     EXPECT_EQ(r.diagnostics[0].place, 2u + 2 * 65535);
+}
+
+// A file is read a block at a time; a line, or a CR LF, may be cut at any place by the end of
+// a block.
+TEST(CsvFromFile, EveryBlockSizeReadsLikeTheWholeText) {
+    const std::string text = "0, 0, Header, 1, 2, 96\r\n"
+                             "1, 0, Start_track\r"
+                             "1, 0, Text_t, \"" + std::string(40, 'x') + "\"\n"
+                             "\r\n"
+                             "1, 5, Program_c, 0, 1\r\n"
+                             "1, 5, End_track\n"
+                             "2, 0, Start_track\r"
+                             "2, 0, Tempo, 0\r"
+                             "2, 7, End_track\r"
+                             "0, 0, End_of_file";
+    const CsvReadResult whole = readCsv(text);
+    ASSERT_EQ(whole.errors, 1u);
+    for (std::size_t block = 1; block <= text.size() + 1; ++block) {
+        SCOPED_TRACE(block);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        SmfBuilder builder;
+        const CsvReadStatus r = readCsv(f, {}, builder, block);
+        std::fclose(f);
+        EXPECT_EQ(r.readError, "");
+        EXPECT_EQ(r.errors, 1u);
+        ASSERT_EQ(r.diagnostics.size(), 1u);
+        EXPECT_EQ(r.diagnostics[0].place, 8u);
+        EXPECT_EQ(writeCsv(builder.smf()), writeCsv(whole.smf));
+    }
 }
 
 } // namespace

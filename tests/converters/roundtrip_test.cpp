@@ -96,9 +96,10 @@ TEST(RoundTrip, EveryRecordThroughBothPrograms) {
         EXPECT_EQ(toCsv.err, "");
         EXPECT_EQ(readText(work / "a.csv"), csv);
         ASSERT_EQ(run(csvmidi(), {"a.csv", "b.mid"}, work.path()).status, 0);
-        // Our running-status file comes back byte for byte; the -x file as its CSV.
+        // Our running-status file comes back byte for byte, and is the checked-in one.
         if (options.empty()) {
             EXPECT_EQ(readBytes(work / "b.mid"), readBytes(work / "a.mid"));
+            EXPECT_EQ(readBytes(work / "a.mid"), readBytes(fixture("every_record.mid")));
         }
     }
 }
