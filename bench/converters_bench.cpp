@@ -225,16 +225,16 @@ int main(int argc, char** argv) {
     const Generated large = generate(largeMB * 1000 * 1000, 2'000'000, 1);
     save(work / "large.mid", large.bytes);
     const Run toCsv =
-        best(3, midicsv, {(work / "large.mid").string(), (work / "large.csv").string()});
+        best(5, midicsv, {(work / "large.mid").string(), (work / "large.csv").string()});
     const auto csvSize = fs::file_size(work / "large.csv");
     const Run toMidi =
-        best(3, csvmidi, {(work / "large.csv").string(), (work / "back.mid").string()});
+        best(5, csvmidi, {(work / "large.csv").string(), (work / "back.mid").string()});
     const auto midiSize = fs::file_size(work / "back.mid");
     std::printf("Large file: %.1f MB of MIDI, %zu events, %.1f MB of CSV\n", mb(large.bytes.size()),
                 large.events, mb(csvSize));
-    std::printf("  Midicsv.exe  %7.3f s  %6.1f MB of MIDI per second  (program, best of 3)\n",
+    std::printf("  Midicsv.exe  %7.3f s  %6.1f MB of MIDI per second  (program, best of 5)\n",
                 toCsv.seconds, mb(large.bytes.size()) / toCsv.seconds);
-    std::printf("  Csvmidi.exe  %7.3f s  %6.1f MB of MIDI per second  (program, best of 3)\n",
+    std::printf("  Csvmidi.exe  %7.3f s  %6.1f MB of MIDI per second  (program, best of 5)\n",
                 toMidi.seconds, mb(midiSize) / toMidi.seconds);
 
     // The library alone, in memory.

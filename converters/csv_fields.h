@@ -96,8 +96,9 @@ public:
         const bool negative = q < end_ && *q == '-';
         q += negative ? 1 : 0;
         const char* digits = q;
+        const char* limit = end_ - q > 18 ? q + 18 : end_;
         std::int64_t v = 0;
-        while (q < end_ && static_cast<unsigned>(*q - '0') < 10 && q - digits < 18) {
+        while (q < limit && static_cast<unsigned>(*q - '0') < 10) {
             v = v * 10 + (*q - '0');
             ++q;
         }
@@ -122,34 +123,39 @@ public:
     bool quickBytes(std::vector<std::uint8_t>& out) {
         const char* q = p_;
         const std::size_t start = out.size();
-        out.reserve(start + static_cast<std::size_t>(end_ - q) / 2);
-        while (more_) {
+        // Each byte takes at least two characters ("1,"), so this is room enough; the bytes
+        // are written through a local pointer, which the compiler keeps in a register.
+        out.resize(start + static_cast<std::size_t>(end_ - q) / 2 + 1);
+        std::uint8_t* w = out.data() + start;
+        bool more = more_;
+        while (more) {
             while (q < end_ && isBlank(*q)) {
                 ++q;
             }
+            const char* digits = q;
+            const char* limit = end_ - q > 3 ? q + 3 : end_;
             unsigned v = 0;
-            int digits = 0;
-            while (q < end_ && static_cast<unsigned>(*q - '0') < 10 && digits < 3) {
+            while (q < limit && static_cast<unsigned>(*q - '0') < 10) {
                 v = v * 10 + static_cast<unsigned>(*q - '0');
                 ++q;
-                ++digits;
             }
             while (q < end_ && isBlank(*q)) {
                 ++q;
             }
-            if (digits == 0 || v > 255 || (q < end_ && *q != ',')) {
+            if (q == digits || v > 255 || (q < end_ && *q != ',')) {
                 out.resize(start);
-                more_ = true;
                 return false;
             }
-            out.push_back(static_cast<std::uint8_t>(v));
+            *w++ = static_cast<std::uint8_t>(v);
             if (q < end_) {
                 ++q;
             } else {
-                more_ = false;
+                more = false;
             }
         }
+        out.resize(static_cast<std::size_t>(w - out.data()));
         p_ = q;
+        more_ = false;
         return true;
     }
 

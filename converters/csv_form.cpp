@@ -82,9 +82,11 @@ std::optional<Record> findRecord(std::string_view name) {
     if (name.size() >= table.count.size()) {
         return std::nullopt;
     }
+    const char first = static_cast<char>(name.empty() ? 0 : name[0] | 0x20);
     for (std::size_t i = 0; i < table.count[name.size()]; ++i) {
         const Record r = table.records[name.size()][i];
-        if (sameName(kNames[static_cast<std::size_t>(r)], name)) {
+        const std::string_view candidate = kNames[static_cast<std::size_t>(r)];
+        if ((candidate[0] | 0x20) == first && sameName(candidate, name)) {
             return r;
         }
     }
