@@ -39,13 +39,14 @@ std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
     out.clear();
     std::size_t have = 0;
     std::size_t capacity = std::size_t{1} << 16;
-    // Start at the file's size when it has one, so that a file is read in one step.
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0) {
-            capacity = static_cast<std::size_t>(size) + 1;
+    // Start at the size of what is left of a file, so that it is read in one step.
+    const long here = std::ftell(f);
+    if (here >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
+        const long end = std::ftell(f);
+        if (end > here) {
+            capacity = static_cast<std::size_t>(end - here) + 1;
         }
-        std::rewind(f);
+        std::fseek(f, here, SEEK_SET);
     }
     std::clearerr(f);
     for (;;) {
