@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
@@ -149,7 +150,8 @@ std::vector<fs::path> debianMidiFiles() {
     std::set<fs::path> found;
     auto take = [&](const fs::path& p) {
         std::string ext = p.extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         std::error_code ec;
         if ((ext == ".mid" || ext == ".kar") && fs::is_regular_file(p, ec)) {
             found.insert(p);
