@@ -16,7 +16,6 @@ def main():
     for pair in filter(None, note_map.split(",")):
         a, b = pair.split(":")
         mapping[int(a)] = int(b)
-    written = 0
     for name in sorted(os.listdir(source)):
         if not name.lower().endswith(".mid"):
             continue
@@ -38,8 +37,6 @@ def main():
             song.tracks[i] = rebuilt
         if changed:
             song.save(os.path.join(target, name[:-4] + suffix + ".mid"))
-            written += 1
-    print(written)
     return 0
 
 
