@@ -60,8 +60,6 @@ public:
     std::optional<std::vector<std::string>> FileList;
     NoteMap noteMap;
 
-    const std::string& appFolder() const { return AppFolder; }
-
 private:
     // Records the converter's command line in MemoBatch and run.bat; returns its program path.
     std::string recordCommand(const char* converter, const std::string& input,
