@@ -2,11 +2,15 @@
 // openttd-openmsx and mma ship), beside a Python script with mido that applies the same map to
 // the same files, and beside the floor of starting two trivial processes per file.
 //
-// usage: folder_run_bench [files]   (1000 when not given)
+// The folder run and the floor are measured in alternation, a few rounds each, and the best time
+// of each is printed, so that other work on the machine disturbs the comparison less.
+//
+// usage: folder_run_bench [files [rounds]]   (1000 files, 3 rounds when not given)
 
 #include "process.h"
 #include "transposition_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +58,7 @@ struct QuietWindow : RunWindow {
 
 int main(int argc, char** argv) {
     const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const std::vector<fs::path> real = packagedMidiFiles();
     if (real.empty()) {
         std::fprintf(stderr, "no MIDI files found: install openttd-openmsx and mma\n");
@@ -91,47 +96,55 @@ int main(int argc, char** argv) {
     }
     std::printf("%d copies of %zu real MIDI files, %.1f MB\n", files, real.size(), bytes / 1e6);
 
-    // The folder run, as the Start button does it.
+    // The folder run, as the Start button does it, and the floor: two trivial processes per
+    // file; the best of a few rounds of each.
     const fs::path home = fs::current_path();
-    fs::current_path(app);
-    PageOne page;
-    page.Edit1 = src.string();
-    page.Edit2 = out.string();
-    page.Edit3 = "_converted_to_XXX";
-    page.ComboBox1 = "bench.txt";
-    page.RadioButton1 = false;
-    page.RadioButton4 = false;
-    Memos memos;
-    RunLog log(memos.MemoLog);
-    ScriptedDialogs dialogs;
-    QuietWindow window;
-    TranspositionRun run(app.string(), page, memos, log, dialogs, window);
-    auto start = Clock::now();
-    run.Button1Click();
-    const double ours = secondsSince(start);
-    fs::current_path(home);
-    const auto written = std::distance(fs::directory_iterator(out), fs::directory_iterator());
-    std::printf(
-        "folder run:       %7.2f s  %7.1f files/s  (%ld files written; last log line: %s)\n", ours,
-        files / ours, static_cast<long>(written),
-        memos.MemoLog.count() ? memos.MemoLog.lines().back().c_str() : "");
+    double ours = 1e9, floor = 1e9;
+    long written = 0;
+    std::string lastLine;
+    for (int round = 0; round < rounds; ++round) {
+        auto start = Clock::now();
+        for (int i = 0; i < 2 * files; ++i)
+            executeAndWait("/bin/true", {});
+        floor = std::min(floor, secondsSince(start));
+
+        fs::remove_all(out);
+        fs::create_directories(out);
+        fs::current_path(app);
+        PageOne page;
+        page.Edit1 = src.string();
+        page.Edit2 = out.string();
+        page.Edit3 = "_converted_to_XXX";
+        page.ComboBox1 = "bench.txt";
+        page.RadioButton1 = false;
+        page.RadioButton4 = false;
+        Memos memos;
+        RunLog log(memos.MemoLog);
+        ScriptedDialogs dialogs;
+        QuietWindow window;
+        TranspositionRun run(app.string(), page, memos, log, dialogs, window);
+        start = Clock::now();
+        run.Button1Click();
+        ours = std::min(ours, secondsSince(start));
+        fs::current_path(home);
+        written = std::distance(fs::directory_iterator(out), fs::directory_iterator());
+        lastLine = memos.MemoLog.count() ? memos.MemoLog.lines().back() : "";
+    }
+    std::printf("folder run:    %7.2f s  %7.1f files/s  (best of %d; %ld files written; last log "
+                "line: %s)\n",
+                ours, files / ours, rounds, written, lastLine.c_str());
+    std::printf("process floor: %7.2f s  %7.1f files/s  (best of %d; two starts of /bin/true per "
+                "file)\n",
+                floor, files / floor, rounds);
 
     // The same map in Python with mido.
-    start = Clock::now();
+    const auto start = Clock::now();
     const int py = executeAndWait("/usr/bin/python3",
                                   {std::string(TONALIS_SOURCE_DIR) + "/bench/mido_transpose.py",
                                    src.string(), outPy.string(), pyMap, "_converted_to_XXX"});
     const double script = secondsSince(start);
-    std::printf("mido script:      %7.2f s  %7.1f files/s  (exit status %d)\n", script,
-                files / script, py);
-
-    // The floor: two trivial processes per file.
-    start = Clock::now();
-    for (int i = 0; i < 2 * files; ++i)
-        executeAndWait("/bin/true", {});
-    const double floor = secondsSince(start);
-    std::printf("process floor:    %7.2f s  %7.1f files/s  (two starts of /bin/true per file)\n",
-                floor, files / floor);
+    std::printf("mido script:   %7.2f s  %7.1f files/s  (exit status %d)\n", script, files / script,
+                py);
 
     std::printf("folder run vs mido script: %.1f x faster (aim: at least 10)\n", script / ours);
     std::printf("folder run vs floor:       %.2f x the floor's time (aim: within 2)\n",

@@ -39,39 +39,45 @@ LineBuffer transposer() {
     return core;
 }
 
-// The best of a few runs, in seconds.
-double timeSwap(std::size_t notes, int& changes, std::size_t& linesLeft) {
-    const LineBuffer original = csvText(notes);
-    const LineBuffer data = transposer();
+struct Sample {
+    LineBuffer original;
     double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        LineBuffer view = original;
-        LineBuffer logLines;
-        RunLog log(logLines);
-        NoteMap map;
-        LineBuffer scratch;
-        DoArrays(scratch, map);
-        const auto start = std::chrono::steady_clock::now();
-        changes = DoSwapMF(data, view, map, log);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-        linesLeft = view.count();
-    }
-    return best;
+    int changes = 0;
+    std::size_t linesLeft = 0;
+};
+
+// One timed remapping of a fresh copy of the text.
+void timeOnce(Sample& sample, const LineBuffer& data) {
+    LineBuffer view = sample.original;
+    LineBuffer logLines, scratch;
+    RunLog log(logLines);
+    NoteMap map;
+    DoArrays(scratch, map);
+    const auto start = std::chrono::steady_clock::now();
+    sample.changes = DoSwapMF(data, view, map, log);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    sample.best = std::min(sample.best, took.count());
+    sample.linesLeft = view.count();
 }
 
 } // namespace
 
 int main() {
-    int changes = 0;
-    std::size_t left = 0;
-    const double small = timeSwap(100000, changes, left);
-    std::printf("DoSwapMF, 10^5 note lines: %8.1f ms  (%d notes changed, %zu lines left)\n",
-                small * 1e3, changes, left);
-    const double large = timeSwap(1000000, changes, left);
-    std::printf("DoSwapMF, 10^6 note lines: %8.1f ms  (%d notes changed, %zu lines left)\n",
-                large * 1e3, changes, left);
+    const LineBuffer data = transposer();
+    Sample small{csvText(100000)}, large{csvText(1000000)};
+    // The two sizes in alternation, the best time of each, so that other work on the machine
+    // disturbs the ratio less.
+    for (int round = 0; round < 7; ++round) {
+        timeOnce(small, data);
+        timeOnce(small, data);
+        timeOnce(large, data);
+    }
+    for (const Sample* s : {&small, &large})
+        std::printf("DoSwapMF, %7zu note lines: %8.1f ms, %5.0f ns a line  (%d notes changed, "
+                    "%zu lines left)\n",
+                    s->original.count() - 4, s->best * 1e3, s->best * 1e9 / s->original.count(),
+                    s->changes, s->linesLeft);
     std::printf("ratio 10^6 / 10^5: %.2f (linear growth gives about 10; at most 12)\n",
-                large / small);
+                large.best / small.best);
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "trans_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace tonalis {
@@ -14,13 +13,25 @@ namespace {
 // Case-free search for an ASCII needle. The program's capitals change no ASCII byte other than
 // the small letters and never produce one from another byte, so this finds exactly what
 // containsText finds, without building the capitals of every line.
+constexpr char capital(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
 bool containsAscii(std::string_view haystack, std::string_view needle) {
-    const auto same = [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) ==
-               std::toupper(static_cast<unsigned char>(b));
-    };
+    const auto same = [](char a, char b) { return capital(a) == capital(b); };
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), same) !=
            haystack.end();
+}
+
+// The line with its note field's span replaced, built in one allocation.
+std::string replaced(const std::string& line, const NoteField& field, std::string_view with) {
+    const std::string_view text(line);
+    std::string out;
+    out.reserve(text.size() - field.length + with.size());
+    out += text.substr(0, field.start);
+    out += with;
+    out += text.substr(field.start + field.length);
+    return out;
 }
 
 } // namespace
@@ -28,7 +39,8 @@ bool containsAscii(std::string_view haystack, std::string_view needle) {
 void DoArrays(LineBuffer& memoData, NoteMap& noteMap) {
     memoData.clear();
     memoData.add("12345678901234567890");
-    std::fill(noteMap.begin() + 1, noteMap.end(), "0");
+    const std::string unlisted = "0";
+    std::fill(noteMap.begin() + 1, noteMap.end(), unlisted);
 }
 
 void fillNoteMap(const LineBuffer& memoData, NoteMap& noteMap) {
@@ -81,18 +93,14 @@ int DoSwapMF(const LineBuffer& memoData, LineBuffer& memoView, NoteMap& noteMap,
         static const std::string removed = "0";
         const std::string& with = note == 0 ? removed : noteMap[static_cast<std::size_t>(note)];
         if (with == "0") {
-            std::string marked = line;
-            marked.replace(field.start, field.length, kRemovalMarker);
-            memoView.put(i, std::move(marked));
+            memoView.put(i, replaced(line, field, kRemovalMarker));
             continue;
         }
         if (with == field.text)
             continue;
         // The replaced span holds only the note text's digits and the blanks between them,
         // all single bytes, so byte offsets and character positions agree here.
-        std::string changed = line;
-        changed.replace(field.start, field.length, with);
-        memoView.put(i, std::move(changed));
+        memoView.put(i, replaced(line, field, with));
         if (log.verbose())
             log.add("Changed midi " + field.text + " for midi " + with);
         ++changeCount;
