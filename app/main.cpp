@@ -1,0 +1,33 @@
+// The program's entry: the application, the main window and the message loop. The command line
+// is not read.
+
+#include "QtDialogs.h"
+#include "Unit1.h"
+#include "display_check.h"
+#include "handler_guard.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int, char* argv[]) {
+    if (const auto message = tonalis::missingDisplayMessage()) {
+        std::fprintf(stderr, "%s\n", message->c_str());
+        return 1;
+    }
+    // Only the program's name is handed on: no argument reaches the toolkit either.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(tonalis::kApplicationTitle));
+
+    tonalis::QtDialogs dialogs;
+    TForm1 Form1(dialogs);
+
+    // Showing the window runs its start-up first; a missing required file ends the program
+    // there, before the window appears.
+    Form1.show();
+    if (Form1.terminated())
+        return 0;
+    return app.exec();
+}
