@@ -85,24 +85,42 @@ std::vector<std::string> listMidiFilesRecursive(const std::string& folder) {
     return paths;
 }
 
+namespace {
+
+// The system's reason for the last failed call; errno is cleared before each call, so a
+// reason left over from an earlier call never shows.
+std::string lastReason() {
+    return std::strerror(errno ? errno : EIO);
+}
+
+} // namespace
+
 std::string readFile(const std::string& path) {
+    std::error_code ec;
+    // A folder opens for reading on some systems; it is no file to read.
+    if (fs::is_directory(toPath(path), ec))
+        throw FileError(path, std::strerror(EISDIR));
+    errno = 0;
     std::ifstream in(toPath(path), std::ios::binary);
-    if (!in || fs::is_directory(toPath(path)))
-        throw FileError(path, std::strerror(errno ? errno : EISDIR));
+    if (!in)
+        throw FileError(path, lastReason());
+    errno = 0;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        throw FileError(path, std::strerror(errno));
+        throw FileError(path, lastReason());
     return bytes;
 }
 
 void writeFile(const std::string& path, std::string_view bytes) {
+    errno = 0;
     std::ofstream out(toPath(path), std::ios::binary | std::ios::trunc);
     if (!out)
-        throw FileError(path, std::strerror(errno));
+        throw FileError(path, lastReason());
+    errno = 0;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
-        throw FileError(path, std::strerror(errno));
+        throw FileError(path, lastReason());
 }
 
 } // namespace tonalis
