@@ -427,7 +427,22 @@ void TForm1::Button3Click() {
 
 void TForm1::Button1Click() {}
 
-void TForm1::Button4Click() {}
+PageTwo TForm1::readPageTwo() const {
+    PageTwo page;
+    page.ComboBox2 = ss(ComboBox2->currentText());
+    page.Edit4 = ss(Edit4->text());
+    page.Edit5 = ss(Edit5->text());
+    page.Edit6 = ss(Edit6->text());
+    page.CheckBox2 = CheckBox2->isChecked();
+    return page;
+}
+
+void TForm1::Button4Click() {
+    PageTwo page = readPageTwo();
+    log.setVerbose(CheckBox1->isChecked());
+    MacroRun run(AppFolder, page, memos, log, dialogs_, SaveDialog1);
+    run.Button4Click();
+}
 
 void TForm1::Edit2Changed(const std::string& text) {
     Edit2->setText(qs(text));

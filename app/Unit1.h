@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 #include "log.h"
+#include "macro_run.h"
 #include "memos.h"
 #include "selection.h"
 
@@ -85,6 +86,9 @@ public:
     tonalis::Memos memos;
     tonalis::RunLog log;
 
+    // The save dialog of the macro run; it keeps its file name from run to run.
+    tonalis::SaveDialogState SaveDialog1 = tonalis::makeSaveDialog1();
+
     // The help window that Button3 shows; set by the entry.
     QWidget* Help = nullptr;
 
@@ -115,6 +119,9 @@ public:
     void CheckBox3Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
+
+    // The page-2 fields the macro run reads.
+    tonalis::PageTwo readPageTwo() const;
 
     // The page-1 choice as plain values, and back.
     tonalis::Selection readSelection() const;

@@ -75,14 +75,17 @@ TRadioButton::TRadioButton(const QString& text, QWidget* parent) : QRadioButton(
     connect(this, &QAbstractButton::toggled, this,
             [this](bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); });
     setFocusPolicy(Qt::ClickFocus);
+    // A click on the selected button of a group does not come through nextCheckState().
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (!wasChecked_ && isChecked())
+        const bool selected = selecting_ && isChecked();
+        selecting_ = false;
+        if (selected)
             emit OnClick();
     });
 }
 
 void TRadioButton::nextCheckState() {
-    wasChecked_ = isChecked();
+    selecting_ = !isChecked();
     QRadioButton::nextCheckState();
 }
 

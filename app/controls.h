@@ -70,7 +70,7 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
-    bool wasChecked_ = false;
+    bool selecting_ = false; // the click under way selects the button
 };
 
 class TCheckBox : public QCheckBox {
