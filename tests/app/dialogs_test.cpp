@@ -8,7 +8,8 @@ TEST(QtDialogs, BoxTextsKeepTheirBlanksAndBreakAtEachCarriageReturn) {
     EXPECT_EQ(boxText("  Missing file!   \r\r No Midicsv.exe... Please refer to README.html ")
                   .toStdString(),
               "  Missing file!   \n\n No Midicsv.exe... Please refer to README.html ");
-    EXPECT_EQ(boxText("  Missing data in fields!   ").toStdString(), "  Missing data in fields!   ");
+    EXPECT_EQ(boxText("  Missing data in fields!   ").toStdString(),
+              "  Missing data in fields!   ");
 }
 
 TEST(QtDialogs, FiltersBecomeQtNameFilters) {

@@ -21,11 +21,12 @@ TEST(DisplayCheck, NamesTheVirtualDisplayOnlyWhenNoDisplayCanBeReached) {
         {{{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":1"}}, false},
     };
     for (const auto& c : cases) {
-        const auto message = missingDisplayMessage([&](const char* name) -> std::optional<std::string> {
-            if (auto it = c.env.find(name); it != c.env.end())
-                return it->second;
-            return std::nullopt;
-        });
+        const auto message =
+            missingDisplayMessage([&](const char* name) -> std::optional<std::string> {
+                if (auto it = c.env.find(name); it != c.env.end())
+                    return it->second;
+                return std::nullopt;
+            });
         EXPECT_EQ(message.has_value(), c.missing);
         if (message) {
             EXPECT_EQ(message->find('\n'), std::string::npos); // one line

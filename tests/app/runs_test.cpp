@@ -134,10 +134,14 @@ TEST_F(WindowTest, DuringARunTheWindowTakesNoInputButRepaints) {
         // Clicks and keys to the window are dropped, whether sent or queued.
         QTest::mouseClick(w.Label15, Qt::LeftButton, {}, {5, 5});
         QTest::keyClicks(w.Edit1, "abc");
-        QCoreApplication::postEvent(w.Button3, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {}));
+        QCoreApplication::postEvent(w.Button3, new QMouseEvent(QEvent::MouseButtonPress,
+                                                               QPointF(5, 5), QPointF(5, 5),
+                                                               Qt::LeftButton, Qt::LeftButton, {}));
         int helpClicks = 0;
         QObject::connect(w.Button3, &QPushButton::clicked, [&] { ++helpClicks; });
-        QCoreApplication::postEvent(w.Button3, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, {}));
+        QCoreApplication::postEvent(w.Button3, new QMouseEvent(QEvent::MouseButtonRelease,
+                                                               QPointF(5, 5), QPointF(5, 5),
+                                                               Qt::LeftButton, Qt::NoButton, {}));
 
         // The log grows on screen between files.
         paints.count = 0;

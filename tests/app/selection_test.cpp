@@ -77,7 +77,8 @@ TEST(SelectionRules, SameFolderTargetInSingleFileMode) {
         {PathStyle::Windows, "\\song.mid", "keep", "\\song.mid", "keep"},
         {PathStyle::Posix, "/home/me/song.mid", "x", "/home/me/song.mid", "/home/me"},
         {PathStyle::Posix, "/song.mid", "keep", "/song.mid", "keep"},
-        {PathStyle::Posix, "/a.midi/notes.txt", "x", "/a.midi/notes.txt", "/a.midi"}, // ".mid" anywhere
+        {PathStyle::Posix, "/a.midi/notes.txt", "x", "/a.midi/notes.txt",
+         "/a.midi"}, // ".mid" anywhere
         {PathStyle::Posix, "", "x", "", ""},
     };
     for (const auto& c : cases) {
@@ -100,11 +101,10 @@ TEST(SelectionRules, SameFolderTargetWithoutSeparatorEmptiesBothFieldsBeforeLook
 }
 
 TEST(SelectionRules, ChoosingAFileInTheRootKeepsTheRootWithItsSeparator) {
-    for (auto [style, file, folder] :
-         {std::tuple{PathStyle::Windows, "C:\\song.mid", "C:\\"},
-          std::tuple{PathStyle::Windows, "D:\\a\\song.mid", "D:\\a"},
-          std::tuple{PathStyle::Posix, "/song.mid", "/"},
-          std::tuple{PathStyle::Posix, "/a/song.mid", "/a"}}) {
+    for (auto [style, file, folder] : {std::tuple{PathStyle::Windows, "C:\\song.mid", "C:\\"},
+                                       std::tuple{PathStyle::Windows, "D:\\a\\song.mid", "D:\\a"},
+                                       std::tuple{PathStyle::Posix, "/song.mid", "/"},
+                                       std::tuple{PathStyle::Posix, "/a/song.mid", "/a"}}) {
         SCOPED_TRACE(file);
         Page r(style);
         r.dialogs.openAnswers.push_back(file);
@@ -118,7 +118,8 @@ TEST(SelectionRules, OpenDialogFiltersForMidiFilesAtEveryShowing) {
     Page r(PathStyle::Posix);
     r.handlers().SpeedButton1Click();
     r.handlers().SpeedButton1Click();
-    EXPECT_EQ(r.dialogs.openFilters, (std::vector<std::string>{"Midi files|*.mid", "Midi files|*.mid"}));
+    EXPECT_EQ(r.dialogs.openFilters,
+              (std::vector<std::string>{"Midi files|*.mid", "Midi files|*.mid"}));
 }
 
 TEST(SelectionRules, SubFolderTickIsTakenBackInSingleFileModeWhoeverMakesIt) {
@@ -149,7 +150,8 @@ TEST(SelectionRules, OtherTargetIsRefusedWithSubFolders) {
     r.handlers().RadioButton3Click();
     ASSERT_EQ(r.dialogs.boxes.size(), 1u);
     EXPECT_EQ(r.dialogs.boxes[0].kind, BoxKind::Warning);
-    EXPECT_EQ(r.dialogs.boxes[0].text,
-              " Other target folder not available with multiple files  \r\r Select Same folder... ");
+    EXPECT_EQ(
+        r.dialogs.boxes[0].text,
+        " Other target folder not available with multiple files  \r\r Select Same folder... ");
     EXPECT_EQ(r.s, before);
 }

@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* kNoMidicsv =
     "  Missing file!   \r\r No Midicsv.exe... Please refer to README.html ";
-constexpr const char* kNoSetup = "  Missing file!   \r\r No Setup.txt... Please refer to README.html ";
+constexpr const char* kNoSetup =
+    "  Missing file!   \r\r No Setup.txt... Please refer to README.html ";
 
 std::vector<std::string> items(const QComboBox* c) {
     std::vector<std::string> out;

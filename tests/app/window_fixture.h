@@ -72,4 +72,6 @@ private:
     std::filesystem::path previous_;
 };
 
-inline std::string text(const QString& s) { return s.toStdString(); }
+inline std::string text(const QString& s) {
+    return s.toStdString();
+}
