@@ -1,8 +1,8 @@
 #include "macro_file.h"
 
+#include "../support/temp_dir.h"
 #include "errors.h"
 #include "files.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ LineBuffer twoLines() {
 } // namespace
 
 TEST(MacroFile, SaveWritesUtf8WithoutMarkAndCrLfAfterEveryLine) {
-    TempFolder dir;
+    tonalis::testing_support::TempDir dir;
     // A buffer that last loaded a UTF-16 file with a mark and an open last line still saves
     // as a macro file.
     writeFile(dir / "in.txt", std::string("\xFF\xFE"
@@ -85,7 +85,7 @@ TEST(MacroFile, SaveWritesUtf8WithoutMarkAndCrLfAfterEveryLine) {
 }
 
 TEST(MacroFile, SaveReplacesAnExistingFile) {
-    TempFolder dir;
+    tonalis::testing_support::TempDir dir;
     writeFile(dir / "m.studioonemacro", std::string(1000, 'x'));
     saveMacroFile(dir / "m.studioonemacro", twoLines());
     EXPECT_EQ(readFile(dir / "m.studioonemacro"), "<a>\r\n\t\xC3\x84</a>\r\n");
@@ -93,7 +93,7 @@ TEST(MacroFile, SaveReplacesAnExistingFile) {
 }
 
 TEST(MacroFile, FailedSaveThrowsAndLeavesNothingBehind) {
-    TempFolder dir;
+    tonalis::testing_support::TempDir dir;
     EXPECT_THROW(saveMacroFile(dir / "missing/m.studioonemacro", twoLines()), FileError);
     EXPECT_TRUE(dir.entries().empty());
 

@@ -2,9 +2,9 @@
 // A macro run over a temporary working folder with a "transposer" folder, scripted dialogs
 // and HOME pointing into the folder.
 
+#include "../support/temp_dir.h"
 #include "macro_file.h"
 #include "macro_run.h"
-#include "temp_folder.h"
 
 #include "files.h"
 
@@ -51,7 +51,7 @@ private:
 };
 
 struct MacroRunFixture {
-    TempFolder app;
+    tonalis::testing_support::TempDir app;
     ScopedEnv home{tonalis::homeVariable(), app.path().string() + "/home"};
     tonalis::PageTwo page;
     tonalis::Memos memos;

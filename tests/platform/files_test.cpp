@@ -76,6 +76,21 @@ TEST(Files, ReadAndWriteKeepBytes) {
     EXPECT_EQ(readFile(dir / "f"), "");
 }
 
+TEST(Files, WriteReplacesOnlyWhenComplete) {
+    TempDir dir;
+    writeFile(dir / "real.txt", "old");
+    fs::create_symlink(dir.path() / "real.txt", dir.path() / "link.txt");
+    writeFile(dir / "link.txt", "new");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt")) << "a link is written through";
+    EXPECT_EQ(readFile(dir / "real.txt"), "new");
+
+    fs::create_directory(dir.path() / "folder");
+    EXPECT_THROW(writeFile(dir / "folder", "x"), FileError);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3)
+        << "no temporary file is left behind";
+}
+
 TEST(Files, ErrorsCarryPathAndReason) {
     TempDir dir;
     fs::create_directory(dir.path() / "folder");

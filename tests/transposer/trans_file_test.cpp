@@ -1,5 +1,6 @@
 #include "trans_file.h"
 
+#include "../support/temp_dir.h"
 #include "errors.h"
 #include "files.h"
 #include "paths.h"
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace tonalis;
 using Lines = std::vector<std::string>;
@@ -235,23 +234,16 @@ TEST(TransVerbose, FailureEndsTheLogAtItsErrorLine) {
 // Loading from the transposer folder of a working folder.
 class TransLoad : public testing::Test {
 protected:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("tonalis-trans-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "transposer");
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-    std::string appFolder() const { return root_.string(); }
+    void SetUp() override { std::filesystem::create_directory(dir.path() / "transposer"); }
+    std::string appFolder() const { return dir.path().string(); }
 
-    std::filesystem::path root_;
+    testing_support::TempDir dir;
     LineBuffer memoData, memoLog;
 };
 
 TEST_F(TransLoad, ReadsTheNamedFileUnchanged) {
     // A file with a mark and mixed line breaks, its last line without a break.
-    writeFile((root_ / "transposer" / "Kit A").string(),
+    writeFile(dir / "transposer/Kit A",
               "\xEF\xBB\xBF" + kHeader + "\r\n36   38\n42   42   long comment\rEND\r\nnotes");
     RunLog log(memoLog);
     EXPECT_EQ(LoadMidiTrans(appFolder(), "Kit A", memoData, log), 1);
@@ -276,7 +268,7 @@ TEST_F(TransLoad, MissingFileThrowsBeforeLogging) {
 }
 
 TEST_F(TransLoad, FolderNameThrows) {
-    std::filesystem::create_directories(root_ / "transposer" / "sub");
+    std::filesystem::create_directories(dir.path() / "transposer" / "sub");
     RunLog log(memoLog);
     EXPECT_THROW(LoadMidiTrans(appFolder(), "sub", memoData, log), FileError);
     EXPECT_THROW(LoadMidiTrans(appFolder(), "", memoData, log), FileError);
