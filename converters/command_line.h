@@ -1,0 +1,28 @@
+#pragma once
+// The command line of both converter programs: `[options] [IN [OUT]]`, where a missing file
+// or "-" means standard input or output and "--" ends the options.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tonalis::conv {
+
+struct CommandLine {
+    std::string input = "-";
+    std::string output = "-";
+    bool everyStatus = false;      // -x
+    bool stopAtFirstError = false; // -z
+    bool help = false;             // -h, --help
+};
+
+// `options` lists the one-letter options the program takes ("xz" or ""). On a wrong command
+// line, returns nothing and sets `error`.
+std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv,
+                                            std::string_view options, std::string& error);
+
+// The name of an input or output in messages.
+std::string inputName(const std::string& path);
+std::string outputName(const std::string& path);
+
+} // namespace tonalis::conv

@@ -1,0 +1,583 @@
+#include "csv_reader.h"
+
+#include "csv_form.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace tonalis::conv {
+namespace {
+
+// A wrong record: reported with the line number, then the record is skipped.
+struct Fault {
+    Code code;
+    std::string text;
+};
+
+constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMaxTrackNumber = std::numeric_limits<std::int32_t>::max();
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The first `c` in [p, end), or nullptr.
+const char* find(const char* p, const char* end, char c) {
+    if (p >= end) {
+        return nullptr;
+    }
+    return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A field's text for a message: at most 40 characters.
+std::string shown(std::string_view s) {
+    return s.size() <= 40 ? std::string(s) : std::string(s.substr(0, 40)) + "...";
+}
+
+// The fields of one line, read from left to right.
+class Fields {
+public:
+    Fields(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+    bool more() const { return more_; }
+
+    // The next unquoted field, without the blanks and tabs around it.
+    std::string_view next(const char* what) {
+        need(what);
+        while (p_ < end_ && isBlank(*p_)) {
+            ++p_;
+        }
+        const char* start = p_;
+        const char* comma = find(p_, end_, ',');
+        const char* stop = comma ? comma : end_;
+        const char* last = stop;
+        while (last > start && isBlank(last[-1])) {
+            --last;
+        }
+        moveAfter(stop);
+        return {start, static_cast<std::size_t>(last - start)};
+    }
+
+    bool nextIsQuoted() {
+        const char* q = p_;
+        while (q < end_ && isBlank(*q)) {
+            ++q;
+        }
+        return q < end_ && *q == '"';
+    }
+
+    // The next field as a quoted string, its escapes undone, appended to `out`.
+    void string(std::vector<std::uint8_t>& out, const char* what) {
+        need(what);
+        while (p_ < end_ && isBlank(*p_)) {
+            ++p_;
+        }
+        if (p_ == end_ || *p_ != '"') {
+            throw Fault{Code::BadString, std::string(what) + " must be a string in double quotes"};
+        }
+        ++p_;
+        for (;;) {
+            // Copy the plain run up to the next quote or backslash in one step.
+            const char* run = p_;
+            while (p_ < end_ && *p_ != '"' && *p_ != '\\') {
+                ++p_;
+            }
+            out.insert(out.end(), run, p_);
+            if (p_ == end_) {
+                throw Fault{Code::BadString, std::string(what) + " has no closing quote"};
+            }
+            if (*p_ == '"') {
+                if (p_ + 1 < end_ && p_[1] == '"') {
+                    out.push_back('"');
+                    p_ += 2;
+                    continue;
+                }
+                ++p_;
+                break;
+            }
+            // A backslash: "\\" or three octal digits up to \377.
+            if (p_ + 1 < end_ && p_[1] == '\\') {
+                out.push_back('\\');
+                p_ += 2;
+                continue;
+            }
+            if (end_ - p_ >= 4 && p_[1] >= '0' && p_[1] <= '3' && p_[2] >= '0' && p_[2] <= '7' &&
+                p_[3] >= '0' && p_[3] <= '7') {
+                out.push_back(static_cast<std::uint8_t>(((p_[1] - '0') << 6) |
+                                                        ((p_[2] - '0') << 3) | (p_[3] - '0')));
+                p_ += 4;
+                continue;
+            }
+            const std::string_view rest(
+                p_, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end_ - p_, 4)));
+            throw Fault{Code::BadString, std::string(what) + " has a bad escape '" +
+                                             std::string(rest) +
+                                             "' (use \\\\ or \\ and three octal digits)"};
+        }
+        while (p_ < end_ && isBlank(*p_)) {
+            ++p_;
+        }
+        if (p_ < end_ && *p_ != ',') {
+            throw Fault{Code::BadString, std::string(what) + " has text after its closing quote"};
+        }
+        moveAfter(p_);
+    }
+
+    void finish() const {
+        if (more_) {
+            throw Fault{Code::FieldCount, "extra fields at the end of the record"};
+        }
+    }
+
+private:
+    void need(const char* what) const {
+        if (!more_) {
+            throw Fault{Code::FieldCount, std::string("missing ") + what};
+        }
+    }
+    void moveAfter(const char* stop) {
+        if (stop < end_) {
+            p_ = stop + 1;
+        } else {
+            p_ = end_;
+            more_ = false;
+        }
+    }
+
+    const char* p_;
+    const char* end_;
+    bool more_ = true;
+};
+
+std::int64_t toNumber(std::string_view f, const char* what, std::int64_t lo, std::int64_t hi) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < f.size() && (f[i] == '-' || f[i] == '+')) {
+        negative = f[i] == '-';
+        ++i;
+    }
+    if (i == f.size()) {
+        throw Fault{Code::BadNumber, std::string(what) + " '" + shown(f) + "' is not a number"};
+    }
+    std::int64_t v = 0;
+    bool tooBig = false;
+    for (; i < f.size(); ++i) {
+        const char c = f[i];
+        if (c < '0' || c > '9') {
+            throw Fault{Code::BadNumber, std::string(what) + " '" + shown(f) + "' is not a number"};
+        }
+        if (v > (kMaxTime - (c - '0')) / 10) {
+            tooBig = true;
+        } else {
+            v = v * 10 + (c - '0');
+        }
+    }
+    if (negative) {
+        v = -v;
+    }
+    if (tooBig || v < lo || v > hi) {
+        throw Fault{Code::OutOfRange, std::string(what) + " " + shown(f) + " is out of range (" +
+                                          std::to_string(lo) + " to " + std::to_string(hi) + ")"};
+    }
+    return v;
+}
+
+std::int64_t number(Fields& f, const char* what, std::int64_t lo, std::int64_t hi) {
+    return toNumber(f.next(what), what, lo, hi);
+}
+
+class Reader {
+public:
+    Reader(std::string_view text, const CsvReadOptions& options) : text_(text), options_(options) {}
+
+    CsvReadResult run() {
+        const char* p = text_.data();
+        const char* end = p + text_.size();
+        if (text_.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+            p += 3; // a UTF-8 byte-order mark from an editor
+        }
+        while (p < end && !stop_) {
+            const char* lf = find(p, end, '\n');
+            const char* stop = lf ? lf : end;
+            const char* cr = find(p, stop, '\r');
+            const char* next;
+            if (cr) {
+                stop = cr;
+                next = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
+            } else {
+                next = lf ? lf + 1 : end;
+            }
+            ++line_;
+            readLine(p, stop);
+            p = next;
+        }
+        if (!stop_) {
+            finishInput();
+        }
+        if (suppressed_ > 0) {
+            r_.diagnostics.push_back({Code::Count, Severity::Warning, line_,
+                                      std::to_string(suppressed_) + " more problems not listed"});
+        }
+        r_.smf = std::move(smf_);
+        return std::move(r_);
+    }
+
+private:
+    enum class State : std::uint8_t { BeforeHeader, BetweenTracks, InTrack, AfterEndOfFile };
+
+    void report(Severity s, Code code, std::string text) {
+        if (r_.diagnostics.size() < kMaxDiagnostics || s == Severity::Fatal) {
+            r_.diagnostics.push_back({code, s, line_, std::move(text)});
+        } else {
+            ++suppressed_;
+        }
+        if (s == Severity::Fatal) {
+            r_.fatal = true;
+            stop_ = true;
+        }
+    }
+
+    void readLine(const char* b, const char* e) {
+        while (b < e && isBlank(*b)) {
+            ++b;
+        }
+        if (b == e || *b == '#' || *b == ';') {
+            return;
+        }
+        if (state_ == State::AfterEndOfFile) {
+            if (!warnedAfterEnd_) {
+                warnedAfterEnd_ = true;
+                report(Severity::Warning, Code::AfterEndOfFile,
+                       "records after End_of_file ignored");
+            }
+            return;
+        }
+        payloadMark_ = smf_.payload.size();
+        Fields f(b, e);
+        try {
+            const std::int64_t track = number(f, "track", 0, kMaxTrackNumber);
+            const std::int64_t time = number(f, "time", 0, kMaxTime);
+            const std::string_view name = f.next("record type");
+            const auto record = findRecord(name);
+            if (!record) {
+                throw Fault{Code::UnknownRecord, "unknown record type '" + shown(name) + "'"};
+            }
+            if (state_ == State::BeforeHeader && *record != Record::Header) {
+                throw Fault{Code::NoHeader,
+                            std::string(recordName(*record)) + " before the Header"};
+            }
+            try {
+                dispatch(f, track, static_cast<std::uint64_t>(time), *record);
+            } catch (Fault& fault) {
+                fault.text = std::string(recordName(*record)) + ": " + fault.text;
+                throw;
+            }
+        } catch (const Fault& fault) {
+            smf_.payload.resize(payloadMark_);
+            if (state_ == State::BeforeHeader) {
+                report(Severity::Fatal, Code::NoHeader,
+                       fault.text + "; a valid Header must come first");
+                return;
+            }
+            ++r_.errors;
+            if (options_.stopAtFirstError) {
+                report(Severity::Fatal, fault.code, fault.text);
+            } else {
+                report(Severity::Error, fault.code, fault.text + "; record skipped");
+            }
+        }
+    }
+
+    void dispatch(Fields& f, std::int64_t track, std::uint64_t time, Record record) {
+        switch (record) {
+        case Record::Header:
+            header(f, track);
+            return;
+        case Record::EndOfFile:
+            f.finish();
+            if (track != 0) {
+                throw Fault{Code::OutsideTrack, "belongs to track 0"};
+            }
+            closeOpenTrack();
+            state_ = State::AfterEndOfFile;
+            return;
+        case Record::StartTrack:
+            f.finish();
+            if (track == 0) {
+                throw Fault{Code::OutsideTrack, "data tracks are numbered from 1"};
+            }
+            closeOpenTrack();
+            if (smf_.tracks.size() == 0xFFFF) {
+                report(Severity::Fatal, Code::TooManyTracks,
+                       "more than 65535 tracks; a MIDI file cannot hold them");
+                return;
+            }
+            smf_.tracks.emplace_back();
+            state_ = State::InTrack;
+            openTrack_ = track;
+            lastTime_ = 0;
+            return;
+        default:
+            break;
+        }
+        if (state_ != State::InTrack) {
+            throw Fault{Code::OutsideTrack, "record outside Start_track ... End_track"};
+        }
+        if (track != openTrack_) {
+            throw Fault{Code::OutsideTrack, "record of track " + std::to_string(track) +
+                                                " inside track " + std::to_string(openTrack_)};
+        }
+        if (time < lastTime_) {
+            throw Fault{Code::TimeBackwards, "time " + std::to_string(time) +
+                                                 " is earlier than the record before it (" +
+                                                 std::to_string(lastTime_) + ")"};
+        }
+        if (time - lastTime_ > kMaxVlq) {
+            throw Fault{Code::DeltaTooLarge,
+                        "time " + std::to_string(time) + " is more than 2^28 - 1 ticks after " +
+                            "the record before it (" + std::to_string(lastTime_) + ")"};
+        }
+        Event e;
+        e.time = time;
+        event(f, record, e);
+        f.finish();
+        smf_.tracks.back().events.push_back(e);
+        lastTime_ = time;
+        if (record == Record::EndTrack) {
+            state_ = State::BetweenTracks;
+        }
+    }
+
+    void header(Fields& f, std::int64_t track) {
+        if (state_ != State::BeforeHeader) {
+            throw Fault{Code::DuplicateHeader, "a second Header"};
+        }
+        const auto format = number(f, "format", 0, 2);
+        const auto tracks = number(f, "track count", 0, 65535);
+        const auto division = number(f, "division", 0, 65535);
+        f.finish();
+        if (track != 0) {
+            throw Fault{Code::OutsideTrack, "belongs to track 0"};
+        }
+        smf_.format = static_cast<std::uint16_t>(format);
+        smf_.division = static_cast<std::uint16_t>(division);
+        declaredTracks_ = tracks;
+        headerLine_ = line_;
+        state_ = State::BetweenTracks;
+    }
+
+    // Fills `e` from the parameters of an event record.
+    void event(Fields& f, Record record, Event& e) {
+        const int r = static_cast<int>(record);
+        if (record >= Record::NoteOff && record <= Record::PitchBend) {
+            const auto channel = number(f, "channel", 0, 15);
+            e.status = static_cast<std::uint8_t>(
+                ((r - static_cast<int>(Record::NoteOff) + 8) << 4) | channel);
+            switch (record) {
+            case Record::Program:
+                e.data1 = static_cast<std::uint8_t>(number(f, "program", 0, 127));
+                break;
+            case Record::ChannelAftertouch:
+                e.data1 = static_cast<std::uint8_t>(number(f, "value", 0, 127));
+                break;
+            case Record::PitchBend: {
+                const auto v = number(f, "value", 0, 16383);
+                e.data1 = static_cast<std::uint8_t>(v & 0x7F);
+                e.data2 = static_cast<std::uint8_t>(v >> 7);
+                break;
+            }
+            case Record::Control:
+                e.data1 = static_cast<std::uint8_t>(number(f, "controller", 0, 127));
+                e.data2 = static_cast<std::uint8_t>(number(f, "value", 0, 127));
+                break;
+            default:
+                e.data1 = static_cast<std::uint8_t>(number(f, "note", 0, 127));
+                e.data2 = static_cast<std::uint8_t>(
+                    number(f, record == Record::PolyAftertouch ? "value" : "velocity", 0, 127));
+                break;
+            }
+            return;
+        }
+        if (record == Record::EndTrack) {
+            e.kind = EventKind::EndTrack;
+            return;
+        }
+        e.dataOffset = smf_.payload.size();
+        e.kind = EventKind::Meta;
+        auto& out = smf_.payload;
+        switch (record) {
+        case Record::SequenceNumber: {
+            const auto n = number(f, "number", 0, 65535);
+            e.status = 0x00;
+            out.insert(out.end(),
+                       {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+            break;
+        }
+        case Record::ChannelPrefix:
+        case Record::MidiPort:
+            e.status = record == Record::ChannelPrefix ? 0x20 : 0x21;
+            out.push_back(static_cast<std::uint8_t>(number(f, "number", 0, 255)));
+            break;
+        case Record::Tempo: {
+            const auto t = number(f, "tempo", 1, 16777215);
+            e.status = 0x51;
+            out.insert(out.end(),
+                       {static_cast<std::uint8_t>(t >> 16), static_cast<std::uint8_t>(t >> 8),
+                        static_cast<std::uint8_t>(t)});
+            break;
+        }
+        case Record::SmpteOffset:
+            e.status = 0x54;
+            for (const char* what : {"hour", "minute", "second", "frame", "fractional frame"}) {
+                out.push_back(static_cast<std::uint8_t>(number(f, what, 0, 255)));
+            }
+            break;
+        case Record::TimeSignature:
+            e.status = 0x58;
+            for (const char* what :
+                 {"numerator", "denominator", "clocks per click", "32nds per quarter"}) {
+                out.push_back(static_cast<std::uint8_t>(number(f, what, 0, 255)));
+            }
+            break;
+        case Record::KeySignature: {
+            const auto key = number(f, "key", -7, 7);
+            e.status = 0x59;
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(key)));
+            std::string_view mode;
+            std::vector<std::uint8_t> quoted;
+            if (f.nextIsQuoted()) {
+                f.string(quoted, "mode");
+                mode = {reinterpret_cast<const char*>(quoted.data()), quoted.size()};
+            } else {
+                mode = f.next("mode");
+            }
+            if (equalIgnoringCase(mode, "major")) {
+                out.push_back(0);
+            } else if (equalIgnoringCase(mode, "minor")) {
+                out.push_back(1);
+            } else {
+                throw Fault{Code::OutOfRange,
+                            "mode '" + shown(mode) + "' is neither \"major\" nor \"minor\""};
+            }
+            break;
+        }
+        case Record::SequencerSpecific:
+            e.status = 0x7F;
+            byteList(f);
+            break;
+        case Record::UnknownMeta: {
+            const auto type = number(f, "meta type", 0, 255);
+            if (type == 0x2F) {
+                throw Fault{Code::OutOfRange, "meta type 47 is End_track"};
+            }
+            e.status = static_cast<std::uint8_t>(type);
+            byteList(f);
+            break;
+        }
+        case Record::SystemExclusive:
+        case Record::SystemExclusivePacket:
+            e.kind = record == Record::SystemExclusive ? EventKind::Sysex : EventKind::SysexPacket;
+            byteList(f);
+            break;
+        default: // the text records
+            e.status = static_cast<std::uint8_t>(r - static_cast<int>(Record::Text) + 1);
+            f.string(out, "text");
+            if (out.size() - e.dataOffset > kMaxVlq) {
+                throw Fault{Code::OutOfRange, "text longer than 2^28 - 1 bytes"};
+            }
+            break;
+        }
+        e.dataLength = static_cast<std::uint32_t>(out.size() - e.dataOffset);
+    }
+
+    // "length, byte, byte, ..." appended to the payload.
+    void byteList(Fields& f) {
+        const auto length = number(f, "length", 0, kMaxVlq);
+        const std::size_t start = smf_.payload.size();
+        while (f.more()) {
+            smf_.payload.push_back(static_cast<std::uint8_t>(number(f, "byte", 0, 255)));
+        }
+        const std::size_t count = smf_.payload.size() - start;
+        if (count != static_cast<std::size_t>(length)) {
+            throw Fault{Code::LengthMismatch, "length " + std::to_string(length) +
+                                                  " does not match the " + std::to_string(count) +
+                                                  " bytes that follow"};
+        }
+    }
+
+    void closeOpenTrack() {
+        if (state_ != State::InTrack) {
+            return;
+        }
+        report(Severity::Warning, Code::MissingEndTrack,
+               "track " + std::to_string(openTrack_) + " has no End_track; closed at time " +
+                   std::to_string(lastTime_));
+        Event e;
+        e.time = lastTime_;
+        e.kind = EventKind::EndTrack;
+        smf_.tracks.back().events.push_back(e);
+        state_ = State::BetweenTracks;
+    }
+
+    void finishInput() {
+        if (state_ == State::BeforeHeader) {
+            line_ = std::max<std::uint64_t>(line_, 1);
+            report(Severity::Fatal, Code::NoHeader, "no Header record");
+            return;
+        }
+        closeOpenTrack();
+        const std::uint64_t line = line_;
+        line_ = headerLine_;
+        if (declaredTracks_ != static_cast<std::int64_t>(smf_.tracks.size())) {
+            report(Severity::Warning, Code::TrackCountMismatch,
+                   "the Header names " + std::to_string(declaredTracks_) +
+                       " tracks, the file holds " + std::to_string(smf_.tracks.size()));
+        }
+        if (smf_.format == 0 && smf_.tracks.size() != 1) {
+            report(Severity::Warning, Code::FormatMismatch,
+                   "format 0 with " + std::to_string(smf_.tracks.size()) +
+                       " tracks; written as given");
+        }
+        line_ = line;
+    }
+
+    std::string_view text_;
+    CsvReadOptions options_;
+    CsvReadResult r_;
+    Smf smf_;
+    State state_ = State::BeforeHeader;
+    std::uint64_t line_ = 0;
+    std::uint64_t headerLine_ = 0;
+    std::int64_t declaredTracks_ = 0;
+    std::int64_t openTrack_ = 0;
+    std::uint64_t lastTime_ = 0;
+    std::size_t payloadMark_ = 0;
+    std::size_t suppressed_ = 0;
+    bool warnedAfterEnd_ = false;
+    bool stop_ = false;
+};
+
+} // namespace
+
+CsvReadResult readCsv(std::string_view text, const CsvReadOptions& options) {
+    return Reader(text, options).run();
+}
+
+} // namespace tonalis::conv

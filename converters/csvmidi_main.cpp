@@ -1,0 +1,87 @@
+// Csvmidi.exe [-x] [-z] [IN.csv [OUT.mid]]: writes the Standard MIDI File of a CSV file.
+// -x writes every status byte (no running status); -z stops at the first wrong record.
+// Exit status: 0 done (perhaps with warnings), 1 wrong records were skipped, or no output
+// (no Header, -z), 2 a wrong command line or a file that cannot be read or written.
+
+#include "command_line.h"
+#include "csv_reader.h"
+#include "file_io.h"
+#include "smf_writer.h"
+
+#include <cstdio>
+#include <new>
+
+using namespace tonalis::conv;
+
+namespace {
+
+constexpr const char* kProgram = "Csvmidi.exe";
+constexpr const char* kUsage = "usage: Csvmidi.exe [-x] [-z] [IN.csv [OUT.mid]]  (\"-\": "
+                               "standard input or output)\n"
+                               "  -x  write every status byte (no running status)\n"
+                               "  -z  stop at the first wrong record and write nothing\n";
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+}
+
+int run(int argc, char** argv) {
+    std::string error;
+    const auto cl = parseCommandLine(argc, argv, "xz", error);
+    if (!cl) {
+        say(error);
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (cl->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const std::string in = inputName(cl->input);
+    const std::string out = outputName(cl->output);
+    if (sameFile(cl->input, cl->output)) {
+        say(out + ": is the input file; it is not overwritten");
+        return 2;
+    }
+    std::vector<std::uint8_t> text;
+    error = readInput(cl->input, text);
+    if (!error.empty()) {
+        say(in + ": cannot read: " + error);
+        return 2;
+    }
+    CsvReadResult r = readCsv({reinterpret_cast<const char*>(text.data()), text.size()},
+                              {.stopAtFirstError = cl->stopAtFirstError});
+    text = {};
+    for (const Diagnostic& d : r.diagnostics) {
+        say(describe(in, PlaceKind::LineNumber, d));
+    }
+    if (r.fatal) {
+        say("no MIDI file written");
+        return 1;
+    }
+    std::vector<std::uint8_t> midi;
+    try {
+        midi = writeSmf(r.smf, {.everyStatus = cl->everyStatus});
+    } catch (const SmfWriteError& e) {
+        say(in + ": " + e.what());
+        return 1;
+    }
+    r.smf = {};
+    error = writeOutput(cl->output, midi);
+    if (!error.empty()) {
+        say(out + ": cannot write: " + error);
+        return 2;
+    }
+    return r.errors > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        say("not enough memory");
+        return 1;
+    }
+}

@@ -1,0 +1,77 @@
+// Midicsv.exe [IN.mid [OUT.csv]]: writes the CSV form of a Standard MIDI File.
+// Exit status: 0 done (perhaps with warnings), 1 the file is damaged beyond reading (no
+// output), 2 a wrong command line or a file that cannot be read or written.
+
+#include "command_line.h"
+#include "csv_writer.h"
+#include "file_io.h"
+#include "smf_reader.h"
+
+#include <cstdio>
+#include <new>
+
+using namespace tonalis::conv;
+
+namespace {
+
+constexpr const char* kProgram = "Midicsv.exe";
+constexpr const char* kUsage = "usage: Midicsv.exe [IN.mid [OUT.csv]]  (\"-\": standard input or "
+                               "output)\n";
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+}
+
+int run(int argc, char** argv) {
+    std::string error;
+    const auto cl = parseCommandLine(argc, argv, "", error);
+    if (!cl) {
+        say(error);
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (cl->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const std::string in = inputName(cl->input);
+    const std::string out = outputName(cl->output);
+    if (sameFile(cl->input, cl->output)) {
+        say(out + ": is the input file; it is not overwritten");
+        return 2;
+    }
+    std::vector<std::uint8_t> bytes;
+    error = readInput(cl->input, bytes);
+    if (!error.empty()) {
+        say(in + ": cannot read: " + error);
+        return 2;
+    }
+    const SmfReadResult r = readSmf(bytes);
+    for (const Diagnostic& w : r.warnings) {
+        say(describe(in, PlaceKind::ByteOffset, w));
+    }
+    if (r.error) {
+        say(describe(in, PlaceKind::ByteOffset, *r.error));
+        return 1;
+    }
+    bytes = {};
+    const std::string csv = writeCsv(r.smf);
+    error =
+        writeOutput(cl->output, {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
+    if (!error.empty()) {
+        say(out + ": cannot write: " + error);
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        say("not enough memory");
+        return 1;
+    }
+}

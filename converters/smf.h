@@ -1,0 +1,55 @@
+#pragma once
+// A Standard MIDI File in memory: header values and tracks of events at absolute times.
+// Both readers produce it, both writers take it. The payload bytes of meta and sysex
+// events live in one shared buffer, so an event stays small.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tonalis::conv {
+
+enum class EventKind : std::uint8_t {
+    Channel,     // status 0x80–0xEF, one or two data bytes
+    Meta,        // FF type length bytes (never type 0x2F: that is EndTrack)
+    Sysex,       // F0 length bytes
+    SysexPacket, // F7 length bytes
+    EndTrack,    // FF 2F 00; always the last event of a track, and only there
+};
+
+struct Event {
+    std::uint64_t time = 0;       // ticks from the start of the track
+    std::uint64_t dataOffset = 0; // payload position in Smf::payload (Meta, Sysex*)
+    std::uint32_t dataLength = 0; // payload length, at most kMaxVlq
+    EventKind kind = EventKind::Channel;
+    std::uint8_t status = 0; // Channel: the status byte; Meta: the meta type
+    std::uint8_t data1 = 0;  // Channel: first data byte
+    std::uint8_t data2 = 0;  // Channel: second data byte (0 when there is none)
+};
+
+struct Track {
+    std::vector<Event> events;
+};
+
+struct Smf {
+    std::uint16_t format = 1;
+    std::uint16_t division = 480; // the raw header value; SMPTE divisions included
+    std::vector<Track> tracks;
+    std::vector<std::uint8_t> payload;
+
+    std::span<const std::uint8_t> bytesOf(const Event& e) const {
+        return {payload.data() + e.dataOffset, e.dataLength};
+    }
+};
+
+// The largest value a four-byte variable-length quantity holds.
+inline constexpr std::uint32_t kMaxVlq = (1u << 28) - 1;
+
+// Data bytes that follow a channel status: two, except one for program change (Cn) and
+// channel aftertouch (Dn).
+constexpr int channelDataBytes(std::uint8_t status) {
+    const int high = status >> 4;
+    return (high == 0xC || high == 0xD) ? 1 : 2;
+}
+
+} // namespace tonalis::conv
