@@ -8,6 +8,7 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cstdint>
@@ -168,6 +169,10 @@ struct CharState {
 struct ParaState {
     Qt::Alignment align = Qt::AlignLeft;
     int left = 0, right = 0, firstLine = 0, before = 0, after = 0; // twips
+    int lineSpacing = 0;       // \sl: 0 automatic; twips, at least (> 0) or exactly (< 0)
+    bool lineMultiple = false; // \slmult1: \sl is in 240ths of a single line
+    QList<QTextOption::Tab> tabs;
+    QTextOption::TabType nextTab = QTextOption::LeftTab; // kind of the next \tx
 };
 
 enum class Destination { Text, Skip, FontTable, ColorTable };
@@ -556,6 +561,21 @@ void Parser::word(std::string_view name, bool hasParam, int param) {
         g.para.before = param;
     } else if (name == "sa") {
         g.para.after = param;
+    } else if (name == "sl") {
+        g.para.lineSpacing = param;
+    } else if (name == "slmult") {
+        g.para.lineMultiple = on;
+    } else if (name == "tqr") {
+        g.para.nextTab = QTextOption::RightTab;
+    } else if (name == "tqc") {
+        g.para.nextTab = QTextOption::CenterTab;
+    } else if (name == "tqdec") {
+        g.para.nextTab = QTextOption::DelimiterTab;
+    } else if (name == "tx") {
+        g.para.tabs.append(
+            QTextOption::Tab(param / kTwipsPerPixel, g.para.nextTab,
+                             g.para.nextTab == QTextOption::DelimiterTab ? QChar('.') : QChar()));
+        g.para.nextTab = QTextOption::LeftTab;
     }
     // every other control word is ignored
 }
@@ -664,6 +684,14 @@ QTextBlockFormat Parser::blockFormat(const ParaState& p) {
         f.setTopMargin(p.before / kTwipsPerPixel);
     if (p.after != 0)
         f.setBottomMargin(p.after / kTwipsPerPixel);
+    if (p.lineMultiple && p.lineSpacing > 0)
+        f.setLineHeight(p.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (!p.lineMultiple && p.lineSpacing > 0)
+        f.setLineHeight(p.lineSpacing / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    else if (!p.lineMultiple && p.lineSpacing < 0)
+        f.setLineHeight(-p.lineSpacing / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
+    if (!p.tabs.isEmpty())
+        f.setTabPositions(p.tabs);
     return f;
 }
 

@@ -8,7 +8,8 @@
 //   \fsN                            size in half points
 //   \fN                             a font of the font table (its name and character set)
 //   \cfN \cbN \highlightN           colours of the colour table; an empty entry is "automatic"
-//   \pard \ql \qc \qr \qj \liN \riN \fiN \sbN \saN (twips)
+//   \pard \ql \qc \qr \qj \liN \riN \fiN \sbN \saN \slN \slmultN (twips)
+//   \txN \tqr \tqc \tqdec             tab stops
 //   \'hh                            a byte in the code page of the current font (\fcharsetN),
 //                                   else of the document (\ansi, \ansicpgN, \mac, \pc, \pca)
 //   \uN and \ucN                    a UTF-16 unit, then N fallback characters skipped

@@ -39,6 +39,11 @@ std::string describe(const QTextDocument& doc) {
             battrs << "sb" + QString::number(bf.topMargin());
         if (bf.bottomMargin() != 0)
             battrs << "sa" + QString::number(bf.bottomMargin());
+        if (bf.hasProperty(QTextFormat::LineHeightType))
+            battrs << "sl" + QString::number(bf.lineHeight()) + "/" +
+                          QString::number(bf.lineHeightType());
+        for (const QTextOption::Tab& tab : bf.tabPositions())
+            battrs << "tx" + QString::number(tab.position) + "/" + QString::number(tab.type);
         if (!battrs.isEmpty())
             out += "<" + battrs.join(',') + ">";
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -152,6 +157,11 @@ const std::vector<Case> kCases = {
      rtf("\\pard\\qc centre\\par\\pard\\li720\\fi-360\\ri300 hang\\par\\pard\\qr\\sb120\\sa240 r"
          "\\par\\pard\\qj j\\par\\pard plain"),
      "<center>centre\n<li48,ri20,fi-24>hang\n<right,sb8,sa16>r\n<justify>j\nplain"},
+    {"line spacing: multiple, at least and exactly",
+     rtf("\\sl276\\slmult1 a\\par\\pard\\sl300\\slmult0 b\\par\\pard\\sl-300 c\\par\\pard d"),
+     "<sl115/1>a\n<sl20/3>b\n<sl20/2>c\nd"},
+    {"tab stops", rtf("\\tx720\\tqr\\tx1440\\tqc\\tx2160\\tqdec\\tx2880 a\\par\\pard b"),
+     "<tx48/0,tx96/1,tx144/2,tx192/3>a\nb"},
     {"text after the document is not read", rtf("in") + "out}", "in"},
     {"utf-8 mark: literal characters are utf-8", "\xEF\xBB\xBF{\\rtf1 caf\xC3\xA9 \\'e9}",
      "café é"},
