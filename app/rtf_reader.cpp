@@ -4,6 +4,7 @@
 #include "line_buffer.h"
 
 #include <QColor>
+#include <QFont>
 #include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -16,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tonalis {
@@ -171,8 +173,8 @@ struct ParaState {
     int left = 0, right = 0, firstLine = 0, before = 0, after = 0; // twips
     int lineSpacing = 0;       // \sl: 0 automatic; twips, at least (> 0) or exactly (< 0)
     bool lineMultiple = false; // \slmult1: \sl is in 240ths of a single line
-    QList<QTextOption::Tab> tabs;
-    QTextOption::TabType nextTab = QTextOption::LeftTab; // kind of the next \tx
+    std::vector<std::pair<int, QTextOption::TabType>> tabs; // \tx: twips from the left edge
+    QTextOption::TabType nextTab = QTextOption::LeftTab;    // kind of the next \tx
 };
 
 enum class Destination { Text, Skip, FontTable, ColorTable };
@@ -186,7 +188,10 @@ struct Group {
 
 struct Font {
     QString name;
-    int codePage = 0; // 0: the document's
+    int codePage = 0;                     // 0: the document's
+    std::optional<QFont::StyleHint> kind; // \froman, \fswiss, \fmodern ...: a similar font
+                                          // stands in when this one is not installed
+    bool fixedPitch = false;              // \fprq1
 };
 
 struct Colour {
@@ -461,6 +466,18 @@ void Parser::word(std::string_view name, bool hasParam, int param) {
             font_ = Font{};
         } else if (name == "fcharset") {
             font_.codePage = charsetCodePage(param);
+        } else if (name == "froman") {
+            font_.kind = QFont::Serif;
+        } else if (name == "fswiss") {
+            font_.kind = QFont::SansSerif;
+        } else if (name == "fmodern") {
+            font_.kind = QFont::TypeWriter;
+        } else if (name == "fscript") {
+            font_.kind = QFont::Cursive;
+        } else if (name == "fdecor") {
+            font_.kind = QFont::Decorative;
+        } else if (name == "fprq") {
+            font_.fixedPitch = param == 1;
         } else if (name == "cpg") {
             font_.codePage = param;
         } else if (name == "u") {
@@ -572,9 +589,7 @@ void Parser::word(std::string_view name, bool hasParam, int param) {
     } else if (name == "tqdec") {
         g.para.nextTab = QTextOption::DelimiterTab;
     } else if (name == "tx") {
-        g.para.tabs.append(
-            QTextOption::Tab(param / kTwipsPerPixel, g.para.nextTab,
-                             g.para.nextTab == QTextOption::DelimiterTab ? QChar('.') : QChar()));
+        g.para.tabs.emplace_back(param, g.para.nextTab);
         g.para.nextTab = QTextOption::LeftTab;
     }
     // every other control word is ignored
@@ -654,8 +669,14 @@ QTextCharFormat Parser::charFormat(const CharState& c) const {
                                               : QTextCharFormat::AlignSubScript);
     if (c.halfPoints > 0)
         f.setFontPointSize(c.halfPoints / 2.0);
-    if (const auto it = fonts_.find(c.font); it != fonts_.end() && !it->second.name.isEmpty())
-        f.setFontFamilies(QStringList{it->second.name});
+    if (const auto it = fonts_.find(c.font); it != fonts_.end() && !it->second.name.isEmpty()) {
+        const Font& font = it->second;
+        f.setFontFamilies(QStringList{font.name});
+        if (font.fixedPitch)
+            f.setFontFixedPitch(true);
+        if (font.fixedPitch || font.kind)
+            f.setFontStyleHint(font.fixedPitch ? QFont::TypeWriter : *font.kind);
+    }
     const auto colour = [this](int index) -> std::optional<QColor> {
         if (index < 0 || static_cast<std::size_t>(index) >= colours_.size() ||
             colours_[static_cast<std::size_t>(index)].automatic)
@@ -690,8 +711,26 @@ QTextBlockFormat Parser::blockFormat(const ParaState& p) {
         f.setLineHeight(p.lineSpacing / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
     else if (!p.lineMultiple && p.lineSpacing < 0)
         f.setLineHeight(-p.lineSpacing / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
-    if (!p.tabs.isEmpty())
-        f.setTabPositions(p.tabs);
+    // Tab stops count from the paragraph's left edge, the layout's from where the first line
+    // starts. A hanging indent is a stop of its own unless a stop comes before it, as in word
+    // processors.
+    const int origin = p.left + p.firstLine;
+    QList<QTextOption::Tab> tabs;
+    bool hangingStop = p.firstLine >= 0;
+    for (const auto& [position, type] : p.tabs) {
+        if (position <= origin)
+            continue;
+        hangingStop = hangingStop || position <= p.left;
+        tabs.append(QTextOption::Tab((position - origin) / kTwipsPerPixel, type,
+                                     type == QTextOption::DelimiterTab ? QChar('.') : QChar()));
+    }
+    if (!hangingStop)
+        tabs.append(QTextOption::Tab(-p.firstLine / kTwipsPerPixel, QTextOption::LeftTab));
+    std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
+        return a.position < b.position;
+    });
+    if (!tabs.isEmpty())
+        f.setTabPositions(tabs);
     return f;
 }
 

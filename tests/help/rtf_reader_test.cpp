@@ -66,6 +66,10 @@ std::string describe(const QTextDocument& doc) {
                 attrs << QString::number(cf.fontPointSize()) + "pt";
             if (cf.hasProperty(QTextFormat::FontFamilies))
                 attrs << "f=" + cf.fontFamilies().toStringList().join('/');
+            if (cf.hasProperty(QTextFormat::FontStyleHint))
+                attrs << "hint" + QString::number(cf.fontStyleHint());
+            if (cf.fontFixedPitch())
+                attrs << "fixed";
             if (cf.hasProperty(QTextFormat::ForegroundBrush))
                 attrs << cf.foreground().color().name();
             if (cf.hasProperty(QTextFormat::BackgroundBrush))
@@ -123,7 +127,11 @@ const std::vector<Case> kCases = {
      "x"},
     {"font names from the font table",
      rtf("{\\fonttbl{\\f0\\fswiss\\fcharset0 Tahoma;}{\\f1\\fmodern Courier New;}}a\\f1 b\\f0 c"),
-     "«f=Tahoma:a»«f=Courier New:b»«f=Tahoma:c»"},
+     "«f=Tahoma,hint0:a»«f=Courier New,hint2:b»«f=Tahoma,hint0:c»"},
+    {"font kinds and fixed pitch choose a similar font where one is missing",
+     rtf("{\\fonttbl{\\f0\\froman Times;}{\\f1\\fnil\\fprq1 Mono;}{\\f2\\fscript S;}}"
+         "\\f0 a\\f1 b\\f2 c"),
+     "«f=Times,hint1:a»«f=Mono,hint2,fixed:b»«f=S,hint6:c»"},
     {"font table without inner groups", rtf("{\\fonttbl\\f0\\fswiss Helvetica;\\f1 Times;}\\f1 x"),
      "«f=Times:x»"},
     {"bytes in the document code page", rtf("caf\\'e9 \\'80 \\'93q\\'94"), "café € “q”"},
@@ -156,12 +164,16 @@ const std::vector<Case> kCases = {
     {"paragraph formats apply at the paragraph mark",
      rtf("\\pard\\qc centre\\par\\pard\\li720\\fi-360\\ri300 hang\\par\\pard\\qr\\sb120\\sa240 r"
          "\\par\\pard\\qj j\\par\\pard plain"),
-     "<center>centre\n<li48,ri20,fi-24>hang\n<right,sb8,sa16>r\n<justify>j\nplain"},
+     "<center>centre\n<li48,ri20,fi-24,tx24/0>hang\n<right,sb8,sa16>r\n<justify>j\nplain"},
     {"line spacing: multiple, at least and exactly",
      rtf("\\sl276\\slmult1 a\\par\\pard\\sl300\\slmult0 b\\par\\pard\\sl-300 c\\par\\pard d"),
      "<sl115/1>a\n<sl20/3>b\n<sl20/2>c\nd"},
     {"tab stops", rtf("\\tx720\\tqr\\tx1440\\tqc\\tx2160\\tqdec\\tx2880 a\\par\\pard b"),
      "<tx48/0,tx96/1,tx144/2,tx192/3>a\nb"},
+    {"tab stops count from the left edge; a hanging indent is a stop",
+     rtf("\\fi-360\\li720 a\\tab b\\par\\fi-360\\li1440\\tx360\\tx1800 c\\par"
+         "\\pard\\fi-360\\li1440\\tx1200 d"),
+     "<li48,fi-24,tx24/0>a<tab>b\n<li96,fi-24,tx24/0,tx48/0>c\n<li96,fi-24,tx8/0>d"},
     {"text after the document is not read", rtf("in") + "out}", "in"},
     {"utf-8 mark: literal characters are utf-8", "\xEF\xBB\xBF{\\rtf1 caf\xC3\xA9 \\'e9}",
      "café é"},
