@@ -26,7 +26,7 @@ std::vector<std::string> listMidiFilesRecursive(const std::string& folder);
 
 // Reads a whole file; throws FileError.
 std::string readFile(const std::string& path);
-// Writes a whole file, replacing it; throws FileError.
+// Writes a whole file, replacing it only once complete; throws FileError.
 void writeFile(const std::string& path, std::string_view bytes);
 
 } // namespace tonalis
