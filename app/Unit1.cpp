@@ -425,7 +425,27 @@ void TForm1::Button3Click() {
 
 // The runs.
 
-void TForm1::Button1Click() {}
+PageOne TForm1::readPageOne() const {
+    PageOne page;
+    page.Edit1 = ss(Edit1->text());
+    page.Edit2 = ss(Edit2->text());
+    page.Edit3 = ss(Edit3->text());
+    page.ComboBox1 = ss(ComboBox1->currentText());
+    page.RadioButton1 = RadioButton1->isChecked();
+    page.CheckBox3 = CheckBox3->isChecked();
+    page.RadioButton4 = RadioButton4->isChecked();
+    return page;
+}
+
+void TForm1::Button1Click() {
+    PageOne page = readPageOne();
+    log.setVerbose(CheckBox1->isChecked());
+    // The run may take long: the windows take no input until it ends, but they repaint
+    // between files (idle).
+    RunBlock block;
+    TranspositionRun run(AppFolder, page, memos, log, dialogs_, *this);
+    run.Button1Click();
+}
 
 PageTwo TForm1::readPageTwo() const {
     PageTwo page;

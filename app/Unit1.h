@@ -7,6 +7,7 @@
 #include "macro_run.h"
 #include "memos.h"
 #include "selection.h"
+#include "transposition_run.h"
 
 #include <QWidget>
 
@@ -26,7 +27,7 @@ class TPanel;
 class TRadioButton;
 } // namespace tonalis
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public tonalis::RunWindow {
     Q_OBJECT
 public:
     explicit TForm1(tonalis::Dialogs& dialogs, QWidget* parent = nullptr);
@@ -120,6 +121,8 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
 
+    // The page-1 fields the transposition run reads.
+    tonalis::PageOne readPageOne() const;
     // The page-2 fields the macro run reads.
     tonalis::PageTwo readPageTwo() const;
 
@@ -127,10 +130,10 @@ public:
     tonalis::Selection readSelection() const;
     void writeSelection(const tonalis::Selection& s);
 
-    // What a run does to the window.
-    void Edit2Changed(const std::string& text);
-    void resetLogStyle();
-    void idle();
+    // What a transposition run does to the window.
+    void Edit2Changed(const std::string& text) override;
+    void resetLogStyle() override;
+    void idle() override;
 
     void setVisible(bool visible) override;
 

@@ -3,6 +3,7 @@
 
 #include "QtDialogs.h"
 #include "Unit1.h"
+#include "UnitHelp.h"
 #include "display_check.h"
 #include "handler_guard.h"
 
@@ -23,6 +24,9 @@ int main(int, char* argv[]) {
 
     tonalis::QtDialogs dialogs;
     TForm1 Form1(dialogs);
+    // The help window, hidden until the Help button; it belongs to the main window, so the
+    // main window alone carries the taskbar button, and closing it ends both.
+    Form1.Help = new THelp(&Form1);
 
     // Showing the window runs its start-up first; a missing required file ends the program
     // there, before the window appears.

@@ -33,8 +33,8 @@ int main(int argc, char* argv[]) {
     const std::string folder = work.path().toStdString();
     tonalis::writeFile(tonalis::joinPath(folder, "Midicsv.exe"), "");
     tonalis::writeFile(tonalis::joinPath(folder, "setup.txt"),
-                       "<MIDIFILE>\r\nGM to Kit.txt\r\nKit to GM.txt\r\n<MIDIFILE\\>\r\n"
-                       "<MACRO>\r\nGM to Kit.txt\r\n<MACRO\\>\r\n<LASTM>GM to Kit.txt\r\n");
+                       "<MIDIFILE>\r\nGM_to_AltKit.txt\r\nAltKit_to_GM.txt\r\n<MIDIFILE\\>\r\n"
+                       "<MACRO>\r\nGM_to_AltKit.txt\r\n<MACRO\\>\r\n<LASTM>GM_to_AltKit.txt\r\n");
     const QString before = QDir::currentPath();
     QDir::setCurrent(work.path());
 

@@ -8,7 +8,7 @@ list(APPEND UI_SOURCES
     run_block.cpp
     selection.cpp
     display_check.cpp)
-list(APPEND UI_LIBS macro)
+list(APPEND UI_LIBS transposition macro)
 
 function(tonalis_window_program)
     add_executable(tonalis main.cpp)
