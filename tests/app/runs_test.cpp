@@ -1,5 +1,6 @@
 // The Start buttons, the default error box, the Help button, and the window during a run.
 
+#include "UnitHelp.h"
 #include "controls.h"
 #include "run_block.h"
 #include "window_fixture.h"
@@ -110,19 +111,24 @@ TEST_F(WindowTest, AnUncaughtErrorIsShownInTheDefaultBoxAndTheProgramGoesOn) {
 
 TEST_F(WindowTest, HelpShowsTheHelpWindowAndBringsItToTheFront) {
     readyFolder();
+    put("Help.rtf", "{\\rtf1 First}");
     TForm1& w = start();
-    QWidget help; // stands in for the help window
-    EventCounter shows(&help, QEvent::Show);
+    THelp help(&w);
     w.Help = &help;
+    EXPECT_FALSE(help.isVisible()); // hidden until asked for
 
     QTest::mouseClick(w.Button3, Qt::LeftButton);
     EXPECT_TRUE(help.isVisible());
-    EXPECT_EQ(shows.count, 1);
-    QTest::mouseClick(w.Button3, Qt::LeftButton); // already open: not shown again
-    EXPECT_EQ(shows.count, 1);
-    help.hide();
+    EXPECT_EQ(text(help.RichEdit1->toPlainText()), "First");
+
+    put("Help.rtf", "{\\rtf1 Second}");
+    QTest::mouseClick(w.Button3, Qt::LeftButton); // already open: to the front, no reload
+    EXPECT_EQ(text(help.RichEdit1->toPlainText()), "First");
+    help.close();
     QTest::mouseClick(w.Button3, Qt::LeftButton);
-    EXPECT_EQ(shows.count, 2);
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(text(help.RichEdit1->toPlainText()), "Second");
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(WindowTest, DuringARunTheWindowTakesNoInputButRepaints) {
