@@ -10,6 +10,7 @@
 #include "rtf_reader.h"
 #include "setup_file.h"
 #include "trans_file.h"
+#include "transposition_run.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,6 +142,91 @@ TEST(Workfolder, HoldsTheConvertersAndTheSampleGrooves) {
             if (line.rfind('#', 0) != 0)
                 expected += line + "\n";
         EXPECT_EQ(tonalis::readFile(back), expected);
+    }
+}
+
+class QuietWindow : public tonalis::RunWindow {
+    void Edit2Changed(const std::string&) override {}
+    void resetLogStyle() override {}
+    void idle() override {}
+};
+
+// The note numbers of the note-on records of a MIDI file, read back through Midicsv.exe.
+std::set<int> notesOf(const std::string& midicsv, const std::string& midi, const std::string& csv) {
+    std::set<int> notes;
+    if (tonalis::executeAndWait(midicsv, {midi, csv}) != 0)
+        return {-1};
+    for (const std::string& line : tonalis::splitLines(tonalis::readFile(csv))) {
+        const auto at = line.find("Note_on_c, ");
+        if (at != std::string::npos)
+            notes.insert(std::stoi(line.substr(line.find(", ", at + 11) + 2)));
+    }
+    return notes;
+}
+
+// A fresh copy of the working folder: every shipped map on every sample groove. A file whose
+// notes the map does not change gets no new file.
+TEST(Workfolder, EveryMapWorksOnTheSamples) {
+    if (!tonalis::fileExists(TONALIS_BIN_DIR "/Midicsv.exe"))
+        GTEST_SKIP() << "the converters are not part of this build";
+    using Notes = std::set<int>;
+    const std::map<std::string, std::map<std::string, Notes>> expected = {
+        {"GM_to_AltKit.txt",
+         {{"gm_rock_groove", {22, 24, 26, 30, 34}},
+          {"gm_funk_groove", {24, 26, 27, 30, 32, 34}},
+          {"gm_ride_fill", {12, 13, 16, 17, 18, 19, 20, 21, 23, 24, 26}}}},
+        {"AltKit_to_GM.txt", {{"altkit_rock_groove", {36, 38, 42, 46, 49}}}},
+        {"Swap_Kick_Snare.txt",
+         {{"gm_rock_groove", {36, 38, 42, 46, 49}},
+          {"gm_funk_groove", {36, 38, 39, 42, 44, 46}},
+          {"gm_ride_fill", {36, 38, 41, 43, 45, 47, 48, 50, 51, 53, 57}}}},
+        {"GM_Hats_to_Ride.txt",
+         {{"gm_rock_groove", {36, 38, 49, 51, 53}}, {"gm_funk_groove", {36, 38, 44, 51, 53}}}},
+        {"GM_Identity_Template.txt", {}},
+    };
+    const std::vector<std::string> samples = {"gm_rock_groove", "gm_funk_groove",
+                                              "altkit_rock_groove", "more/gm_ride_fill"};
+
+    tonalis::testing_support::TempDir tmp;
+    const fs::path app = tmp.path() / "work";
+    fs::copy(kWorkfolder, app, fs::copy_options::recursive);
+    // The program works inside its working folder.
+    struct Inside {
+        fs::path previous = fs::current_path();
+        explicit Inside(const fs::path& folder) { fs::current_path(folder); }
+        ~Inside() { fs::current_path(previous); }
+    } inside(app);
+    ASSERT_EQ(shippedMaps().size(), expected.size());
+    for (const auto& [map, outputs] : expected) {
+        for (const std::string& sample : samples) {
+            SCOPED_TRACE(map + " on " + sample);
+            const fs::path out = tmp.path() / "out";
+            fs::remove_all(out);
+            fs::create_directory(out);
+            tonalis::PageOne page;
+            page.ComboBox1 = map;
+            page.Edit1 = (app / "samples" / (sample + ".mid")).string();
+            page.Edit2 = out.string();
+            page.RadioButton4 = false;
+            tonalis::Memos memos;
+            tonalis::RunLog log(memos.MemoLog);
+            tonalis::ScriptedDialogs dialogs;
+            QuietWindow window;
+            tonalis::TranspositionRun run(app.string(), page, memos, log, dialogs, window);
+            run.Button1Click();
+            EXPECT_TRUE(dialogs.boxes.empty()) << memos.MemoLog.text();
+            EXPECT_EQ(memos.MemoLog.lines().back(), "Finished with 1 midi file.");
+
+            const std::string name = fs::path(sample).filename().string();
+            const auto it = outputs.find(name);
+            const fs::path result = out / (name + "_converted_to_XXX.mid");
+            ASSERT_EQ(fs::exists(result), it != outputs.end()) << memos.MemoLog.text();
+            if (it != outputs.end()) {
+                EXPECT_EQ(notesOf((app / "Midicsv.exe").string(), result.string(),
+                                  (tmp.path() / "result.csv").string()),
+                          it->second);
+            }
+        }
     }
 }
 
