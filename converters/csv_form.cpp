@@ -38,13 +38,21 @@ constexpr std::array<std::string_view, 29> kNames = {
 };
 static_assert(kNames.size() == static_cast<std::size_t>(Record::SystemExclusivePacket) + 1);
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
+// Letters compare without their case: setting bit 0x20 lowers a capital. The names hold
+// letters and '_' only; a byte of the other text must be a letter to match a letter and
+// must be '_' to match '_'.
+bool sameName(std::string_view name, std::string_view text) {
+    if (name.size() != text.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char n = name[i];
+        const char t = text[i];
+        if (n == t) {
+            continue;
+        }
+        const char lowered = static_cast<char>(t | 0x20);
+        if (n == '_' || lowered != static_cast<char>(n | 0x20) || lowered < 'a' || lowered > 'z') {
             return false;
         }
     }
@@ -58,41 +66,25 @@ std::string_view recordName(Record r) {
 }
 
 std::optional<Record> findRecord(std::string_view name) {
-    // The channel records come first: they fill most lines of a file.
-    static constexpr std::array<Record, 29> kOrder = {
-        Record::NoteOn,
-        Record::NoteOff,
-        Record::Control,
-        Record::PitchBend,
-        Record::Program,
-        Record::ChannelAftertouch,
-        Record::PolyAftertouch,
-        Record::StartTrack,
-        Record::EndTrack,
-        Record::Header,
-        Record::EndOfFile,
-        Record::Text,
-        Record::Copyright,
-        Record::Title,
-        Record::InstrumentName,
-        Record::Lyric,
-        Record::Marker,
-        Record::CuePoint,
-        Record::SequenceNumber,
-        Record::ChannelPrefix,
-        Record::MidiPort,
-        Record::Tempo,
-        Record::SmpteOffset,
-        Record::TimeSignature,
-        Record::KeySignature,
-        Record::SequencerSpecific,
-        Record::UnknownMeta,
-        Record::SystemExclusive,
-        Record::SystemExclusivePacket,
+    // The records by the length of their names, so that a name is compared with at most five.
+    struct ByLength {
+        std::array<std::array<Record, 6>, 24> records{};
+        std::array<std::size_t, 24> count{};
     };
-    for (Record r : kOrder) {
-        const std::string_view n = kNames[static_cast<std::size_t>(r)];
-        if (n.size() == name.size() && equalIgnoringCase(n, name)) {
+    static const ByLength table = [] {
+        ByLength t;
+        for (std::size_t r = 0; r < kNames.size(); ++r) {
+            const std::size_t n = kNames[r].size();
+            t.records.at(n).at(t.count.at(n)++) = static_cast<Record>(r);
+        }
+        return t;
+    }();
+    if (name.size() >= table.count.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < table.count[name.size()]; ++i) {
+        const Record r = table.records[name.size()][i];
+        if (sameName(kNames[static_cast<std::size_t>(r)], name)) {
             return r;
         }
     }

@@ -1,9 +1,14 @@
 #include "csv_reader.h"
 
 #include "csv_form.h"
+#include "smf_model.h"
+
+#include <cerrno>
 
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace tonalis::conv {
@@ -65,14 +70,87 @@ public:
             ++p_;
         }
         const char* start = p_;
-        const char* comma = find(p_, end_, ',');
-        const char* stop = comma ? comma : end_;
+        const char* stop = p_;
+        while (stop < end_ && *stop != ',') {
+            ++stop;
+        }
         const char* last = stop;
         while (last > start && isBlank(last[-1])) {
             --last;
         }
         moveAfter(stop);
         return {start, static_cast<std::size_t>(last - start)};
+    }
+
+    // The next field when it is a plain decimal number of at most 18 digits from lo to hi,
+    // with an optional minus sign and blanks around it: true, with the value. Otherwise false,
+    // and nothing is consumed.
+    bool quickNumber(std::int64_t& value, std::int64_t lo, std::int64_t hi) {
+        if (!more_) {
+            return false;
+        }
+        const char* q = p_;
+        while (q < end_ && isBlank(*q)) {
+            ++q;
+        }
+        const bool negative = q < end_ && *q == '-';
+        q += negative ? 1 : 0;
+        const char* digits = q;
+        std::int64_t v = 0;
+        while (q < end_ && static_cast<unsigned>(*q - '0') < 10 && q - digits < 18) {
+            v = v * 10 + (*q - '0');
+            ++q;
+        }
+        if (q == digits || (q < end_ && static_cast<unsigned>(*q - '0') < 10)) {
+            return false;
+        }
+        while (q < end_ && isBlank(*q)) {
+            ++q;
+        }
+        v = negative ? -v : v;
+        if ((q < end_ && *q != ',') || v < lo || v > hi) {
+            return false;
+        }
+        moveAfter(q);
+        value = v;
+        return true;
+    }
+
+    // The rest of the fields when all of them are plain decimal numbers from 0 to 255 with
+    // blanks around them: true, with the bytes appended. Otherwise false, and nothing is
+    // consumed or appended.
+    bool quickBytes(std::vector<std::uint8_t>& out) {
+        const char* q = p_;
+        const std::size_t start = out.size();
+        out.reserve(start + static_cast<std::size_t>(end_ - q) / 2);
+        while (more_) {
+            while (q < end_ && isBlank(*q)) {
+                ++q;
+            }
+            unsigned v = 0;
+            int digits = 0;
+            while (q < end_ && static_cast<unsigned>(*q - '0') < 10 && digits < 3) {
+                v = v * 10 + static_cast<unsigned>(*q - '0');
+                ++q;
+                ++digits;
+            }
+            while (q < end_ && isBlank(*q)) {
+                ++q;
+            }
+            if (digits == 0 || v > 255 || (q < end_ && *q != ',')) {
+                out.resize(start);
+                more_ = true;
+                return false;
+            }
+            out.push_back(static_cast<std::uint8_t>(v));
+            if (q < end_) {
+                ++q;
+            } else {
+                more_ = false;
+            }
+        }
+        p_ = q;
+        return true;
     }
 
     bool nextIsQuoted() {
@@ -135,7 +213,8 @@ public:
             ++p_;
         }
         if (p_ < end_ && *p_ != ',') {
-            throw Fault{Code::BadString, std::string(what) + " has text after its closing quote"};
+            throw Fault{Code::BadString,
+                        std::string(what) + " has characters after its closing quote"};
         }
         moveAfter(p_);
     }
@@ -199,35 +278,74 @@ std::int64_t toNumber(std::string_view f, const char* what, std::int64_t lo, std
     return v;
 }
 
-std::int64_t number(Fields& f, const char* what, std::int64_t lo, std::int64_t hi) {
+// Every form of number that quickNumber() does not take, and the fault's text.
+[[gnu::noinline]] std::int64_t slowNumber(Fields& f, const char* what, std::int64_t lo,
+                                          std::int64_t hi) {
     return toNumber(f.next(what), what, lo, hi);
+}
+
+[[gnu::always_inline]] inline std::int64_t number(Fields& f, const char* what, std::int64_t lo,
+                                                  std::int64_t hi) {
+    std::int64_t v = 0;
+    if (f.quickNumber(v, lo, hi)) {
+        return v;
+    }
+    return slowNumber(f, what, lo, hi);
 }
 
 class Reader {
 public:
-    Reader(std::string_view text, const CsvReadOptions& options) : text_(text), options_(options) {}
+    Reader(const CsvReadOptions& options, SmfHandler& out) : options_(options), out_(out) {}
 
-    CsvReadResult run() {
-        const char* p = text_.data();
-        const char* end = p + text_.size();
-        if (text_.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
-            p += 3; // a UTF-8 byte-order mark from an editor
+    // Reads the complete lines of [p, end) and returns where the rest begins. With `last`,
+    // the rest is read as a line of its own: `end` is the end of the input.
+    const char* feed(const char* p, const char* end, bool last) {
+        if (atStart_ && (end - p >= 3 || last)) {
+            atStart_ = false;
+            if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+                p += 3; // a UTF-8 byte-order mark from an editor
+            }
         }
+        // The next LF and CR at or after p, each searched again only once passed, so that a
+        // block is scanned once even when one of them never occurs.
+        const char* lf = nullptr;
+        const char* cr = nullptr;
+        bool lfKnown = false;
+        bool crKnown = false;
         while (p < end && !stop_) {
-            const char* lf = find(p, end, '\n');
+            if (!lfKnown || (lf && lf < p)) {
+                lf = find(p, end, '\n');
+                lfKnown = true;
+            }
+            if (!crKnown || (cr && cr < p)) {
+                cr = find(p, end, '\r');
+                crKnown = true;
+            }
             const char* stop = lf ? lf : end;
-            const char* cr = find(p, stop, '\r');
             const char* next;
-            if (cr) {
+            if (cr && cr < stop) { // a CR ends the line, alone or before an LF
+                if (cr + 1 == end && !last) {
+                    return p; // its LF may begin the next block
+                }
                 stop = cr;
                 next = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
+            } else if (lf) {
+                next = lf + 1;
+            } else if (last) {
+                next = end;
             } else {
-                next = lf ? lf + 1 : end;
+                return p; // the line goes on in the next block
             }
             ++line_;
             readLine(p, stop);
             p = next;
         }
+        return stop_ ? end : p;
+    }
+
+    bool stopped() const { return stop_; }
+
+    CsvReadStatus finish() {
         if (!stop_) {
             finishInput();
         }
@@ -235,7 +353,9 @@ public:
             r_.diagnostics.push_back({Code::Count, Severity::Warning, line_,
                                       std::to_string(suppressed_) + " more problems not listed"});
         }
-        r_.smf = std::move(smf_);
+        if (!r_.fatal) {
+            out_.finish(tracks_);
+        }
         return std::move(r_);
     }
 
@@ -269,7 +389,7 @@ private:
             }
             return;
         }
-        payloadMark_ = smf_.payload.size();
+        payload_.clear();
         Fields f(b, e);
         try {
             const std::int64_t track = number(f, "track", 0, kMaxTrackNumber);
@@ -290,7 +410,6 @@ private:
                 throw;
             }
         } catch (const Fault& fault) {
-            smf_.payload.resize(payloadMark_);
             if (state_ == State::BeforeHeader) {
                 report(Severity::Fatal, Code::NoHeader,
                        fault.text + "; a valid Header must come first");
@@ -324,12 +443,13 @@ private:
                 throw Fault{Code::OutsideTrack, "data tracks are numbered from 1"};
             }
             closeOpenTrack();
-            if (smf_.tracks.size() == 0xFFFF) {
+            if (tracks_ == 0xFFFF) {
                 report(Severity::Fatal, Code::TooManyTracks,
                        "more than 65535 tracks; a MIDI file cannot hold them");
                 return;
             }
-            smf_.tracks.emplace_back();
+            ++tracks_;
+            out_.startTrack();
             state_ = State::InTrack;
             openTrack_ = track;
             lastTime_ = 0;
@@ -358,7 +478,7 @@ private:
         e.time = time;
         event(f, record, e);
         f.finish();
-        smf_.tracks.back().events.push_back(e);
+        out_.event(e, payload_);
         lastTime_ = time;
         if (record == Record::EndTrack) {
             state_ = State::BetweenTracks;
@@ -376,9 +496,10 @@ private:
         if (track != 0) {
             throw Fault{Code::OutsideTrack, "belongs to track 0"};
         }
-        smf_.format = static_cast<std::uint16_t>(format);
-        smf_.division = static_cast<std::uint16_t>(division);
+        format_ = format;
         declaredTracks_ = tracks;
+        out_.header(static_cast<std::uint16_t>(format), static_cast<std::uint16_t>(division),
+                    static_cast<std::size_t>(tracks));
         headerLine_ = line_;
         state_ = State::BetweenTracks;
     }
@@ -419,9 +540,8 @@ private:
             e.kind = EventKind::EndTrack;
             return;
         }
-        e.dataOffset = smf_.payload.size();
         e.kind = EventKind::Meta;
-        auto& out = smf_.payload;
+        auto& out = payload_;
         switch (record) {
         case Record::SequenceNumber: {
             const auto n = number(f, "number", 0, 65535);
@@ -499,22 +619,23 @@ private:
         default: // the text records
             e.status = static_cast<std::uint8_t>(r - static_cast<int>(Record::Text) + 1);
             f.string(out, "text");
-            if (out.size() - e.dataOffset > kMaxVlq) {
+            if (out.size() > kMaxVlq) {
                 throw Fault{Code::OutOfRange, "text longer than 2^28 - 1 bytes"};
             }
             break;
         }
-        e.dataLength = static_cast<std::uint32_t>(out.size() - e.dataOffset);
+        e.dataLength = static_cast<std::uint32_t>(out.size());
     }
 
     // "length, byte, byte, ..." appended to the payload.
     void byteList(Fields& f) {
         const auto length = number(f, "length", 0, kMaxVlq);
-        const std::size_t start = smf_.payload.size();
-        while (f.more()) {
-            smf_.payload.push_back(static_cast<std::uint8_t>(number(f, "byte", 0, 255)));
+        if (!f.quickBytes(payload_)) {
+            while (f.more()) {
+                payload_.push_back(static_cast<std::uint8_t>(number(f, "byte", 0, 255)));
+            }
         }
-        const std::size_t count = smf_.payload.size() - start;
+        const std::size_t count = payload_.size();
         if (count != static_cast<std::size_t>(length)) {
             throw Fault{Code::LengthMismatch, "length " + std::to_string(length) +
                                                   " does not match the " + std::to_string(count) +
@@ -532,7 +653,7 @@ private:
         Event e;
         e.time = lastTime_;
         e.kind = EventKind::EndTrack;
-        smf_.tracks.back().events.push_back(e);
+        out_.event(e, {});
         state_ = State::BetweenTracks;
     }
 
@@ -545,30 +666,31 @@ private:
         closeOpenTrack();
         const std::uint64_t line = line_;
         line_ = headerLine_;
-        if (declaredTracks_ != static_cast<std::int64_t>(smf_.tracks.size())) {
+        if (declaredTracks_ != static_cast<std::int64_t>(tracks_)) {
             report(Severity::Warning, Code::TrackCountMismatch,
                    "the Header names " + std::to_string(declaredTracks_) +
-                       " tracks, the file holds " + std::to_string(smf_.tracks.size()));
+                       " tracks, the file holds " + std::to_string(tracks_));
         }
-        if (smf_.format == 0 && smf_.tracks.size() != 1) {
+        if (format_ == 0 && tracks_ != 1) {
             report(Severity::Warning, Code::FormatMismatch,
-                   "format 0 with " + std::to_string(smf_.tracks.size()) +
-                       " tracks; written as given");
+                   "format 0 with " + std::to_string(tracks_) + " tracks; written as given");
         }
         line_ = line;
     }
 
-    std::string_view text_;
     CsvReadOptions options_;
-    CsvReadResult r_;
-    Smf smf_;
+    SmfHandler& out_;
+    CsvReadStatus r_;
+    std::vector<std::uint8_t> payload_; // of the record being read
+    std::size_t tracks_ = 0;
+    std::int64_t format_ = 0;
+    bool atStart_ = true;
     State state_ = State::BeforeHeader;
     std::uint64_t line_ = 0;
     std::uint64_t headerLine_ = 0;
     std::int64_t declaredTracks_ = 0;
     std::int64_t openTrack_ = 0;
     std::uint64_t lastTime_ = 0;
-    std::size_t payloadMark_ = 0;
     std::size_t suppressed_ = 0;
     bool warnedAfterEnd_ = false;
     bool stop_ = false;
@@ -576,8 +698,50 @@ private:
 
 } // namespace
 
+CsvReadStatus readCsv(std::string_view text, const CsvReadOptions& options, SmfHandler& out) {
+    Reader reader(options, out);
+    reader.feed(text.data(), text.data() + text.size(), true);
+    return reader.finish();
+}
+
+CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& out) {
+    Reader reader(options, out);
+    // One buffer, reused: a block is read behind the unfinished line of the one before.
+    // Not zero-filled: only the part that is read into is ever touched.
+    std::size_t size = std::size_t{1} << 20;
+    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    std::size_t have = 0;
+    std::string readError;
+    for (;;) {
+        if (have == size) { // a line longer than the buffer
+            auto bigger = std::make_unique_for_overwrite<char[]>(size * 2);
+            std::memcpy(bigger.get(), buffer.get(), have);
+            buffer = std::move(bigger);
+            size *= 2;
+        }
+        const std::size_t got = std::fread(buffer.get() + have, 1, size - have, in);
+        have += got;
+        const bool last = got == 0;
+        if (last && std::ferror(in)) {
+            readError = std::strerror(errno);
+        }
+        const char* begin = buffer.get();
+        const char* rest = reader.feed(begin, begin + have, last);
+        if (last || reader.stopped()) {
+            break;
+        }
+        have -= static_cast<std::size_t>(rest - begin);
+        std::memmove(buffer.get(), rest, have);
+    }
+    CsvReadStatus status = reader.finish();
+    status.readError = readError;
+    return status;
+}
+
 CsvReadResult readCsv(std::string_view text, const CsvReadOptions& options) {
-    return Reader(text, options).run();
+    SmfBuilder builder;
+    CsvReadStatus status = readCsv(text, options, builder);
+    return {std::move(builder.smf()), std::move(status.diagnostics), status.errors, status.fatal};
 }
 
 } // namespace tonalis::conv

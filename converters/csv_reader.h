@@ -13,6 +13,8 @@
 #include "smf.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,16 +24,28 @@ struct CsvReadOptions {
     bool stopAtFirstError = false;
 };
 
-struct CsvReadResult {
-    Smf smf;
+struct CsvReadStatus {
     // Warnings and errors as found, each with its line; after kMaxDiagnostics only a count
     // is kept, in a last warning.
     std::vector<Diagnostic> diagnostics;
     std::size_t errors = 0; // records skipped
     bool fatal = false;     // no MIDI file may be written
+    std::string readError;  // the input could not be read (from a file)
 };
 
 inline constexpr std::size_t kMaxDiagnostics = 1000;
+
+// Passes the content to `out`, ending with out.finish() unless there is a fatal error.
+CsvReadStatus readCsv(std::string_view text, const CsvReadOptions& options, SmfHandler& out);
+// The same, reading `in` a block at a time.
+CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& out);
+
+struct CsvReadResult {
+    Smf smf;
+    std::vector<Diagnostic> diagnostics;
+    std::size_t errors = 0;
+    bool fatal = false;
+};
 
 CsvReadResult readCsv(std::string_view text, const CsvReadOptions& options = {});
 

@@ -1,37 +1,98 @@
 #include "csv_writer.h"
 
 #include "csv_form.h"
+#include "smf_model.h"
 
-#include <charconv>
+#include <cstring>
 
 namespace tonalis::conv {
 namespace {
 
-class Line {
-public:
-    explicit Line(std::string& out) : out_(out) {}
+// The longest line of a channel event, and what a payload byte can take at most (", 255").
+constexpr std::size_t kLineRoom = 128;
+constexpr std::size_t kRoomPerByte = 5;
 
-    void number(std::int64_t v) {
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, r.ptr);
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "68697071727374757677787980818283848586878889909192939495969798"
+    "99";
+
+char* putUnsigned(char* p, std::uint64_t v) {
+    if (v < 10) {
+        *p++ = static_cast<char>('0' + v);
+        return p;
     }
-    void field(std::int64_t v) {
-        out_ += ", ";
-        number(v);
+    if (v < 100) {
+        std::memcpy(p, kDigitPairs + 2 * v, 2);
+        return p + 2;
     }
-    void name(Record r) { out_ += recordName(r); }
-    void bytes(std::span<const std::uint8_t> data) {
-        field(static_cast<std::int64_t>(data.size()));
-        for (std::uint8_t b : data) {
-            field(b);
+    char buf[20];
+    char* end = buf + sizeof buf;
+    char* q = end;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * v, 2);
+    } else {
+        *--q = static_cast<char>('0' + v);
+    }
+    const auto n = static_cast<std::size_t>(end - q);
+    std::memcpy(p, q, n);
+    return p + n;
+}
+
+char* putText(char* p, std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+char* putField(char* p, std::uint64_t v) {
+    *p++ = ',';
+    *p++ = ' ';
+    return putUnsigned(p, v);
+}
+
+char* putName(char* p, Record r) {
+    *p++ = ',';
+    *p++ = ' ';
+    return putText(p, recordName(r));
+}
+
+char* putBytes(char* p, std::span<const std::uint8_t> d) {
+    p = putField(p, d.size());
+    for (std::uint8_t b : d) {
+        p = putField(p, b);
+    }
+    return p;
+}
+
+// The form's escapes: "" for a quote, \\ for a backslash, \ooo for controls and high bytes.
+char* putQuoted(char* p, std::span<const std::uint8_t> bytes) {
+    *p++ = '"';
+    for (std::uint8_t b : bytes) {
+        if (b == '"') {
+            *p++ = '"';
+            *p++ = '"';
+        } else if (b == '\\') {
+            *p++ = '\\';
+            *p++ = '\\';
+        } else if (b < 0x20 || b >= 0x7F) {
+            *p++ = '\\';
+            *p++ = static_cast<char>('0' + (b >> 6));
+            *p++ = static_cast<char>('0' + ((b >> 3) & 7));
+            *p++ = static_cast<char>('0' + (b & 7));
+        } else {
+            *p++ = static_cast<char>(b);
         }
     }
-    void end() { out_ += '\n'; }
-
-private:
-    std::string& out_;
-};
+    *p++ = '"';
+    return p;
+}
 
 std::uint32_t bigEndian(std::span<const std::uint8_t> d) {
     std::uint32_t v = 0;
@@ -41,138 +102,139 @@ std::uint32_t bigEndian(std::span<const std::uint8_t> d) {
     return v;
 }
 
-// Writes the record of a meta event after "N, T, ".
-void writeMeta(Line& line, std::string& out, std::uint8_t type, std::span<const std::uint8_t> d) {
-    const std::size_t n = d.size();
-    if (type >= 0x01 && type <= 0x07) {
-        line.name(static_cast<Record>(static_cast<int>(Record::Text) + type - 1));
-        out += ", ";
-        appendQuoted(out, d);
-        return;
-    }
-    if (type == 0x00 && n == 2) {
-        line.name(Record::SequenceNumber);
-        line.field(bigEndian(d));
-        return;
-    }
-    if ((type == 0x20 || type == 0x21) && n == 1) {
-        line.name(type == 0x20 ? Record::ChannelPrefix : Record::MidiPort);
-        line.field(d[0]);
-        return;
-    }
-    if (type == 0x51 && n == 3 && bigEndian(d) != 0) {
-        line.name(Record::Tempo);
-        line.field(bigEndian(d));
-        return;
-    }
-    if ((type == 0x54 && n == 5) || (type == 0x58 && n == 4)) {
-        line.name(type == 0x54 ? Record::SmpteOffset : Record::TimeSignature);
-        for (std::uint8_t b : d) {
-            line.field(b);
-        }
-        return;
-    }
-    if (type == 0x59 && n == 2) {
-        const int key = static_cast<std::int8_t>(d[0]);
-        if (key >= -7 && key <= 7 && d[1] <= 1) {
-            line.name(Record::KeySignature);
-            line.field(key);
-            out += d[1] == 0 ? ", \"major\"" : ", \"minor\"";
-            return;
-        }
-    }
-    if (type == 0x7F) {
-        line.name(Record::SequencerSpecific);
-        line.bytes(d);
-        return;
-    }
-    line.name(Record::UnknownMeta);
-    line.field(type);
-    line.bytes(d);
-}
-
 } // namespace
 
 void appendQuoted(std::string& out, std::span<const std::uint8_t> bytes) {
-    out += '"';
-    for (std::uint8_t b : bytes) {
-        if (b == '"') {
-            out += "\"\"";
-        } else if (b == '\\') {
-            out += "\\\\";
-        } else if (b < 0x20 || b >= 0x7F) {
-            const char esc[4] = {'\\', static_cast<char>('0' + (b >> 6)),
-                                 static_cast<char>('0' + ((b >> 3) & 7)),
-                                 static_cast<char>('0' + (b & 7))};
-            out.append(esc, 4);
-        } else {
-            out += static_cast<char>(b);
-        }
+    const std::size_t at = out.size();
+    out.resize(at + 2 + 4 * bytes.size());
+    char* end = putQuoted(out.data() + at, bytes);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* CsvWriter::linePrefix(char* p, std::uint64_t time) const {
+    p = putText(p, {prefix_, prefixLength_});
+    return putUnsigned(p, time);
+}
+
+void CsvWriter::header(std::uint16_t format, std::uint16_t division, std::size_t tracks) {
+    char* p = out_.room(kLineRoom);
+    p = putText(p, "0, 0");
+    p = putName(p, Record::Header);
+    p = putField(p, format);
+    p = putField(p, tracks);
+    p = putField(p, division);
+    *p++ = '\n';
+    out_.advance(p);
+}
+
+void CsvWriter::startTrack() {
+    ++track_;
+    char* end = putText(putUnsigned(prefix_, track_), ", ");
+    prefixLength_ = static_cast<std::size_t>(end - prefix_);
+    char* p = out_.room(kLineRoom);
+    p = linePrefix(p, 0);
+    p = putName(p, Record::StartTrack);
+    *p++ = '\n';
+    out_.advance(p);
+}
+
+void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
+    if (e.kind == EventKind::Meta) {
+        meta(e.status, e.time, payload);
+        return;
     }
-    out += '"';
+    char* p = out_.room(kLineRoom + kRoomPerByte * payload.size());
+    p = linePrefix(p, e.time);
+    switch (e.kind) {
+    case EventKind::Channel: {
+        const int high = e.status >> 4;
+        p = putName(p, static_cast<Record>(static_cast<int>(Record::NoteOff) + high - 8));
+        p = putField(p, e.status & 0x0Fu);
+        if (high == 0xE) {
+            p = putField(p, e.data1 | (e.data2 << 7));
+        } else {
+            p = putField(p, e.data1);
+            if (channelDataBytes(e.status) == 2) {
+                p = putField(p, e.data2);
+            }
+        }
+        break;
+    }
+    case EventKind::Sysex:
+    case EventKind::SysexPacket:
+        p = putName(p, e.kind == EventKind::Sysex ? Record::SystemExclusive
+                                                  : Record::SystemExclusivePacket);
+        p = putBytes(p, payload);
+        break;
+    case EventKind::EndTrack:
+        p = putName(p, Record::EndTrack);
+        break;
+    case EventKind::Meta:
+        break;
+    }
+    *p++ = '\n';
+    out_.advance(p);
+}
+
+void CsvWriter::meta(std::uint8_t type, std::uint64_t time, std::span<const std::uint8_t> d) {
+    char* p = out_.room(kLineRoom + kRoomPerByte * d.size());
+    p = linePrefix(p, time);
+    const std::size_t n = d.size();
+    if (type >= 0x01 && type <= 0x07) {
+        p = putName(p, static_cast<Record>(static_cast<int>(Record::Text) + type - 1));
+        *p++ = ',';
+        *p++ = ' ';
+        p = putQuoted(p, d);
+    } else if (type == 0x00 && n == 2) {
+        p = putName(p, Record::SequenceNumber);
+        p = putField(p, bigEndian(d));
+    } else if ((type == 0x20 || type == 0x21) && n == 1) {
+        p = putName(p, type == 0x20 ? Record::ChannelPrefix : Record::MidiPort);
+        p = putField(p, d[0]);
+    } else if (type == 0x51 && n == 3 && bigEndian(d) != 0) {
+        p = putName(p, Record::Tempo);
+        p = putField(p, bigEndian(d));
+    } else if ((type == 0x54 && n == 5) || (type == 0x58 && n == 4)) {
+        p = putName(p, type == 0x54 ? Record::SmpteOffset : Record::TimeSignature);
+        for (std::uint8_t b : d) {
+            p = putField(p, b);
+        }
+    } else if (type == 0x59 && n == 2 && static_cast<std::int8_t>(d[0]) >= -7 &&
+               static_cast<std::int8_t>(d[0]) <= 7 && d[1] <= 1) {
+        const int key = static_cast<std::int8_t>(d[0]);
+        p = putName(p, Record::KeySignature);
+        *p++ = ',';
+        *p++ = ' ';
+        if (key < 0) {
+            *p++ = '-';
+        }
+        p = putUnsigned(p, static_cast<std::uint64_t>(key < 0 ? -key : key));
+        p = putText(p, d[1] == 0 ? ", \"major\"" : ", \"minor\"");
+    } else if (type == 0x7F) {
+        p = putName(p, Record::SequencerSpecific);
+        p = putBytes(p, d);
+    } else {
+        p = putName(p, Record::UnknownMeta);
+        p = putField(p, type);
+        p = putBytes(p, d);
+    }
+    *p++ = '\n';
+    out_.advance(p);
+}
+
+void CsvWriter::finish(std::size_t) {
+    char* p = out_.room(kLineRoom);
+    p = putText(p, "0, 0");
+    p = putName(p, Record::EndOfFile);
+    *p++ = '\n';
+    out_.advance(p);
 }
 
 std::string writeCsv(const Smf& smf) {
-    std::size_t events = 0;
-    for (const Track& t : smf.tracks) {
-        events += t.events.size() + 1;
-    }
-    std::string out;
-    out.reserve(64 + events * 32 + smf.payload.size() * 3);
-    Line line(out);
-
-    out += "0, 0, ";
-    line.name(Record::Header);
-    line.field(smf.format);
-    line.field(static_cast<std::int64_t>(smf.tracks.size()));
-    line.field(smf.division);
-    line.end();
-
-    for (std::size_t i = 0; i < smf.tracks.size(); ++i) {
-        const std::string prefix = std::to_string(i + 1) + ", ";
-        out += prefix;
-        out += "0, ";
-        line.name(Record::StartTrack);
-        line.end();
-        for (const Event& e : smf.tracks[i].events) {
-            out += prefix;
-            line.number(static_cast<std::int64_t>(e.time));
-            out += ", ";
-            switch (e.kind) {
-            case EventKind::Channel: {
-                const int high = e.status >> 4;
-                line.name(static_cast<Record>(static_cast<int>(Record::NoteOff) + high - 8));
-                line.field(e.status & 0x0F);
-                if (high == 0xE) {
-                    line.field(e.data1 | (e.data2 << 7));
-                } else {
-                    line.field(e.data1);
-                    if (channelDataBytes(e.status) == 2) {
-                        line.field(e.data2);
-                    }
-                }
-                break;
-            }
-            case EventKind::Meta:
-                writeMeta(line, out, e.status, smf.bytesOf(e));
-                break;
-            case EventKind::Sysex:
-            case EventKind::SysexPacket:
-                line.name(e.kind == EventKind::Sysex ? Record::SystemExclusive
-                                                     : Record::SystemExclusivePacket);
-                line.bytes(smf.bytesOf(e));
-                break;
-            case EventKind::EndTrack:
-                line.name(Record::EndTrack);
-                break;
-            }
-            line.end();
-        }
-    }
-    out += "0, 0, ";
-    line.name(Record::EndOfFile);
-    line.end();
-    return out;
+    Output out;
+    CsvWriter writer(out);
+    replay(smf, writer);
+    return std::string(out.memory());
 }
 
 } // namespace tonalis::conv

@@ -43,31 +43,39 @@ int run(int argc, char** argv) {
         say(out + ": is the input file; it is not overwritten");
         return 2;
     }
-    std::vector<std::uint8_t> text;
-    error = readInput(cl->input, text);
-    if (!error.empty()) {
+    std::FILE* input = openInput(cl->input, error);
+    if (!input) {
         say(in + ": cannot read: " + error);
         return 2;
     }
-    CsvReadResult r = readCsv({reinterpret_cast<const char*>(text.data()), text.size()},
-                              {.stopAtFirstError = cl->stopAtFirstError});
-    text = {};
+    auto target = OutputTarget::open(cl->output, error);
+    if (!target) {
+        say(out + ": cannot write: " + error);
+        return 2;
+    }
+    SmfWriter writer(target->output(), {.everyStatus = cl->everyStatus});
+    CsvReadStatus r;
+    try {
+        r = readCsv(input, {.stopAtFirstError = cl->stopAtFirstError}, writer);
+    } catch (const SmfWriteError& e) {
+        say(in + ": " + e.what());
+        return 1;
+    }
+    if (input != stdin) {
+        std::fclose(input);
+    }
     for (const Diagnostic& d : r.diagnostics) {
         say(describe(in, PlaceKind::LineNumber, d));
+    }
+    if (!r.readError.empty()) {
+        say(in + ": cannot read: " + r.readError);
+        return 2;
     }
     if (r.fatal) {
         say("no MIDI file written");
         return 1;
     }
-    std::vector<std::uint8_t> midi;
-    try {
-        midi = writeSmf(r.smf, {.everyStatus = cl->everyStatus});
-    } catch (const SmfWriteError& e) {
-        say(in + ": " + e.what());
-        return 1;
-    }
-    r.smf = {};
-    error = writeOutput(cl->output, midi);
+    error = target->commit();
     if (!error.empty()) {
         say(out + ": cannot write: " + error);
         return 2;

@@ -1,15 +1,16 @@
 #include "file_io.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <system_error>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <sys/mman.h>
+#include <sys/stat.h>
 #endif
 
 namespace tonalis::conv {
@@ -29,11 +30,16 @@ void binaryMode(std::FILE* f) {
 #endif
 }
 
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
 std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
     out.clear();
     std::size_t have = 0;
-    std::size_t capacity = 1 << 16;
-    // Start at the file's size when it has one, so a file is read in one step.
+    std::size_t capacity = std::size_t{1} << 16;
+    // Start at the file's size when it has one, so that a file is read in one step.
     if (std::fseek(f, 0, SEEK_END) == 0) {
         const long size = std::ftell(f);
         if (size > 0) {
@@ -41,7 +47,7 @@ std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
         }
         std::rewind(f);
     }
-    clearerr(f);
+    std::clearerr(f);
     for (;;) {
         out.resize(capacity);
         have += std::fread(out.data() + have, 1, capacity - have, f);
@@ -55,8 +61,8 @@ std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
     return failed ? lastError() : std::string();
 }
 
-// Opens a new file beside `target` that no other file had before.
-std::FILE* createTemporary(const fs::path& target, fs::path& tmp) {
+// Opens a new file beside `target` that did not exist before.
+std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     const fs::path folder = target.parent_path();
@@ -64,9 +70,9 @@ std::FILE* createTemporary(const fs::path& target, fs::path& tmp) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
                       static_cast<unsigned long long>(random()));
-        tmp = folder / ("." + target.filename().string() + suffix);
+        temporary = folder / ("." + target.filename().string() + suffix);
         // "x": fail when the file exists, never open someone else's file.
-        if (std::FILE* f = std::fopen(tmp.string().c_str(), "wbx")) {
+        if (std::FILE* f = std::fopen(temporary.string().c_str(), "wbx")) {
             return f;
         }
         if (errno != EEXIST) {
@@ -78,60 +84,133 @@ std::FILE* createTemporary(const fs::path& target, fs::path& tmp) {
 
 } // namespace
 
-std::string readInput(const std::string& path, std::vector<std::uint8_t>& out) {
+std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::string& error) {
+    std::FILE* f = openInput(path, error);
+    if (!f) {
+        return nullptr;
+    }
+    std::unique_ptr<InputBytes> in(new InputBytes());
+#ifndef _WIN32
+    struct stat st {};
+    if (f != stdin && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+        flags |= MAP_POPULATE;
+#endif
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* m = mmap(nullptr, size, PROT_READ, flags, fileno(f), 0);
+        if (m != MAP_FAILED) {
+            std::fclose(f);
+            in->mapping_ = m;
+            in->data_ = static_cast<const std::uint8_t*>(m);
+            in->size_ = size;
+            return in;
+        }
+    }
+#endif
+    error = readAll(f, in->copy_);
+    if (f != stdin) {
+        std::fclose(f);
+    }
+    if (!error.empty()) {
+        return nullptr;
+    }
+    in->data_ = in->copy_.data();
+    in->size_ = in->copy_.size();
+    return in;
+}
+
+InputBytes::~InputBytes() {
+#ifndef _WIN32
+    if (mapping_) {
+        munmap(mapping_, size_);
+    }
+#endif
+}
+
+std::FILE* openInput(const std::string& path, std::string& error) {
     if (path == "-") {
         binaryMode(stdin);
-        return readAll(stdin, out);
+        return stdin;
     }
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        return "it is a folder";
+    if (isFolder(path)) {
+        error = "it is a folder";
+        return nullptr;
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        return lastError();
+        error = lastError();
     }
-    std::string error = readAll(f, out);
-    std::fclose(f);
-    return error;
+    return f;
 }
 
-std::string writeOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::string& error,
+                                                 Stdout stdoutMode) {
+    std::unique_ptr<OutputTarget> t(new OutputTarget());
     if (path == "-") {
         binaryMode(stdout);
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-            std::fflush(stdout) != 0) {
-            return lastError();
+        t->direct_ = stdoutMode == Stdout::Direct;
+        t->output_ = t->direct_ ? std::make_unique<Output>(stdout) : std::make_unique<Output>();
+        return t;
+    }
+    if (isFolder(path)) {
+        error = "it is a folder";
+        return nullptr;
+    }
+    t->target_ = path;
+    t->file_ = createTemporary(t->target_, t->temporary_);
+    if (!t->file_) {
+        error = lastError();
+        return nullptr;
+    }
+    t->output_ = std::make_unique<Output>(t->file_);
+    return t;
+}
+
+std::string OutputTarget::commit() {
+    committed_ = true;
+    if (!file_) {
+        if (direct_) {
+            if (!output_->flush()) {
+                return output_->error();
+            }
+        } else {
+            const std::string_view bytes = output_->memory();
+            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+                return lastError();
+            }
         }
-        return {};
-    }
-    const fs::path target(path);
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) {
-        return "it is a folder";
-    }
-    fs::path tmp;
-    std::FILE* f = createTemporary(target, tmp);
-    if (!f) {
-        return lastError();
+        return std::fflush(stdout) == 0 ? std::string() : lastError();
     }
     std::string error;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
+    if (!output_->flush()) {
+        error = output_->error();
+    }
+    if (std::fclose(file_) != 0 && error.empty()) {
         error = lastError();
     }
-    if (std::fclose(f) != 0 && error.empty()) {
-        error = lastError();
-    }
+    file_ = nullptr;
+    std::error_code ec;
     if (error.empty()) {
-        fs::rename(tmp, target, ec);
+        fs::rename(temporary_, target_, ec);
         if (ec) {
             error = ec.message();
         }
     }
     if (!error.empty()) {
-        fs::remove(tmp, ec);
+        fs::remove(temporary_, ec);
     }
     return error;
+}
+
+OutputTarget::~OutputTarget() {
+    if (file_) {
+        std::fclose(file_);
+    }
+    if (!committed_ && !temporary_.empty()) {
+        std::error_code ec;
+        fs::remove(temporary_, ec);
+    }
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

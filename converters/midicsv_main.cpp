@@ -22,6 +22,27 @@ void say(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
 }
 
+// Prints the warnings and the error; false when there is an error.
+bool report(const std::string& in, const SmfReadStatus& r) {
+    for (const Diagnostic& w : r.warnings) {
+        say(describe(in, PlaceKind::ByteOffset, w));
+    }
+    if (r.error) {
+        say(describe(in, PlaceKind::ByteOffset, *r.error));
+        return false;
+    }
+    return true;
+}
+
+// Takes a file's content and does nothing with it.
+class NoOutput : public SmfHandler {
+public:
+    void header(std::uint16_t, std::uint16_t, std::size_t) override {}
+    void startTrack() override {}
+    void event(const Event&, std::span<const std::uint8_t>) override {}
+    void finish(std::size_t) override {}
+};
+
 int run(int argc, char** argv) {
     std::string error;
     const auto cl = parseCommandLine(argc, argv, "", error);
@@ -40,24 +61,31 @@ int run(int argc, char** argv) {
         say(out + ": is the input file; it is not overwritten");
         return 2;
     }
-    std::vector<std::uint8_t> bytes;
-    error = readInput(cl->input, bytes);
-    if (!error.empty()) {
+    const auto input = InputBytes::open(cl->input, error);
+    if (!input) {
         say(in + ": cannot read: " + error);
         return 2;
     }
-    const SmfReadResult r = readSmf(bytes);
-    for (const Diagnostic& w : r.warnings) {
-        say(describe(in, PlaceKind::ByteOffset, w));
+    const std::span<const std::uint8_t> bytes = input->bytes();
+    if (cl->output == "-") {
+        // Standard output cannot be taken back: check the whole file before writing.
+        NoOutput check;
+        const SmfReadStatus r = readSmf(bytes, check);
+        if (!report(in, r)) {
+            return 1;
+        }
     }
-    if (r.error) {
-        say(describe(in, PlaceKind::ByteOffset, *r.error));
+    auto target = OutputTarget::open(cl->output, error, OutputTarget::Stdout::Direct);
+    if (!target) {
+        say(out + ": cannot write: " + error);
+        return 2;
+    }
+    CsvWriter writer(target->output());
+    const SmfReadStatus r = readSmf(bytes, writer);
+    if (cl->output != "-" && !report(in, r)) {
         return 1;
     }
-    bytes = {};
-    const std::string csv = writeCsv(r.smf);
-    error =
-        writeOutput(cl->output, {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
+    error = target->commit();
     if (!error.empty()) {
         say(out + ": cannot write: " + error);
         return 2;

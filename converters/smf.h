@@ -1,8 +1,9 @@
 #pragma once
-// A Standard MIDI File in memory: header values and tracks of events at absolute times.
-// Both readers produce it, both writers take it. The payload bytes of meta and sysex
-// events live in one shared buffer, so an event stays small.
+// The content of a Standard MIDI File: events at absolute times, passed from a reader to a
+// writer through SmfHandler one at a time, or held whole in an Smf. The payload bytes of
+// an Smf's meta and sysex events live in one shared buffer, so an event stays small.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,6 +26,20 @@ struct Event {
     std::uint8_t status = 0; // Channel: the status byte; Meta: the meta type
     std::uint8_t data1 = 0;  // Channel: first data byte
     std::uint8_t data2 = 0;  // Channel: second data byte (0 when there is none)
+};
+
+// Receives a file's content in file order: header(), then for each track startTrack() and
+// its events, the last of them EndTrack, then finish().
+class SmfHandler {
+public:
+    virtual ~SmfHandler() = default;
+    // `tracks`: the number of tracks as far as known when the header is read (a MIDI reader
+    // knows it, a CSV reader passes the Header's count); finish() gives the real number.
+    virtual void header(std::uint16_t format, std::uint16_t division, std::size_t tracks) = 0;
+    virtual void startTrack() = 0;
+    // `payload`: the bytes of a meta or sysex event (e.dataOffset is not used).
+    virtual void event(const Event& e, std::span<const std::uint8_t> payload) = 0;
+    virtual void finish(std::size_t tracks) = 0;
 };
 
 struct Track {

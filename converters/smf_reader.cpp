@@ -1,6 +1,7 @@
 #include "smf_reader.h"
 
 #include "byte_cursor.h"
+#include "smf_model.h"
 #include "warning_list.h"
 
 #include <cstdio>
@@ -43,10 +44,10 @@ std::string bytes(std::size_t n) {
 
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> file) : file_(file) {}
+    Reader(std::span<const std::uint8_t> file, SmfHandler& out) : file_(file), out_(out) {}
 
-    SmfReadResult run() {
-        SmfReadResult r;
+    SmfReadStatus run() {
+        SmfReadStatus r;
         try {
             ByteCursor all(file_.data(), file_.data() + file_.size());
             ByteCursor smf = unwrapRiff(all);
@@ -54,7 +55,6 @@ public:
         } catch (const Fatal& f) {
             r.error = f.d;
         }
-        r.smf = std::move(smf_);
         r.warnings = warnings_.take();
         return r;
     }
@@ -107,7 +107,9 @@ private:
         if (!startsWith(c, here(c), "MThd")) {
             fail(Code::NotMidi, start, "not a Standard MIDI File: no MThd header");
         }
+        std::uint16_t format = 0;
         std::uint16_t declaredTracks = 0;
+        std::uint16_t division = 0;
         try {
             c.skip(4);
             const std::uint32_t length = c.u32be();
@@ -120,9 +122,9 @@ private:
                      "header chunk length " + std::to_string(length) +
                          " runs past the end of the file");
             }
-            smf_.format = c.u16be();
+            format = c.u16be();
             declaredTracks = c.u16be();
-            smf_.division = c.u16be();
+            division = c.u16be();
             if (length > 6) {
                 warnings_.add(Code::LongHeader, start + 14,
                               "header chunk has " + bytes(length - 6) + " more than 6; skipped");
@@ -131,11 +133,13 @@ private:
         } catch (const CursorError&) {
             fail(Code::BadHeader, start, "header chunk cut short by the end of the file");
         }
-        if (smf_.format > 2) {
+        if (format > 2) {
             fail(Code::UnknownFormat, start + 8,
-                 "unknown MIDI file format " + std::to_string(smf_.format));
+                 "unknown MIDI file format " + std::to_string(format));
         }
 
+        // The chunks first, so that the number of tracks is known before the first one.
+        std::vector<ByteCursor> tracks;
         while (!c.atEnd()) {
             if (c.left() < 8) {
                 warnings_.add(Code::StrayBytes, c.offset(),
@@ -159,30 +163,33 @@ private:
                 length = c.left();
             }
             if (isTrack) {
-                readTrack(c.split(length));
+                tracks.push_back(c.split(length));
             } else {
                 warnings_.add(Code::SkippedChunk, at,
                               "chunk '" + chunkName(id) + "' of " + bytes(length) + " skipped");
                 c.skip(length);
             }
         }
-        if (smf_.tracks.size() != declaredTracks) {
+        if (tracks.size() != declaredTracks) {
             warnings_.add(Code::TrackCountMismatch, start + 10,
                           "the header names " + std::to_string(declaredTracks) +
-                              " tracks, the file holds " + std::to_string(smf_.tracks.size()));
+                              " tracks, the file holds " + std::to_string(tracks.size()));
         }
+        out_.header(format, division, tracks.size());
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            readTrack(tracks[i], i + 1);
+        }
+        out_.finish(tracks.size());
     }
 
-    void addPayloadEvent(Track& track, EventKind kind, std::uint8_t type, std::uint64_t time,
-                         const std::uint8_t* data, std::uint32_t length) {
+    void payloadEvent(EventKind kind, std::uint8_t type, std::uint64_t time,
+                      const std::uint8_t* data, std::uint32_t length) {
         Event e;
         e.time = time;
         e.kind = kind;
         e.status = type;
-        e.dataOffset = smf_.payload.size();
         e.dataLength = length;
-        smf_.payload.insert(smf_.payload.end(), data, data + length);
-        track.events.push_back(e);
+        out_.event(e, {data, length});
     }
 
     std::uint8_t dataByte(ByteCursor& t) {
@@ -195,11 +202,8 @@ private:
         return b;
     }
 
-    void readTrack(ByteCursor t) {
-        smf_.tracks.emplace_back();
-        Track& track = smf_.tracks.back();
-        track.events.reserve(t.left() / 4 + 1);
-        const std::size_t number = smf_.tracks.size();
+    void readTrack(ByteCursor t, std::size_t number) {
+        out_.startTrack();
         std::uint64_t time = 0;
         std::uint8_t running = 0;
         bool runningInterrupted = false; // a meta or sysex event came after the last status
@@ -226,7 +230,7 @@ private:
                     if (channelDataBytes(running) == 2) {
                         e.data2 = dataByte(t);
                     }
-                    track.events.push_back(e);
+                    out_.event(e, {});
                 } else if (b < 0xF0) {
                     running = b;
                     runningInterrupted = false;
@@ -237,7 +241,7 @@ private:
                     if (channelDataBytes(b) == 2) {
                         e.data2 = dataByte(t);
                     }
-                    track.events.push_back(e);
+                    out_.event(e, {});
                 } else if (b == 0xFF) {
                     const std::uint8_t type = t.u8();
                     const std::uint32_t length = t.vlq();
@@ -255,16 +259,16 @@ private:
                         Event e;
                         e.time = time;
                         e.kind = EventKind::EndTrack;
-                        track.events.push_back(e);
+                        out_.event(e, {});
                         return;
                     }
-                    addPayloadEvent(track, EventKind::Meta, type, time, data, length);
+                    payloadEvent(EventKind::Meta, type, time, data, length);
                     runningInterrupted = running != 0;
                 } else if (b == 0xF0 || b == 0xF7) {
                     const std::uint32_t length = t.vlq();
                     const std::uint8_t* data = t.take(length);
-                    addPayloadEvent(track, b == 0xF0 ? EventKind::Sysex : EventKind::SysexPacket, 0,
-                                    time, data, length);
+                    payloadEvent(b == 0xF0 ? EventKind::Sysex : EventKind::SysexPacket, 0, time,
+                                 data, length);
                     runningInterrupted = running != 0;
                 } else {
                     fail(Code::BadStatus, statusAt,
@@ -285,18 +289,24 @@ private:
         Event e;
         e.time = time;
         e.kind = EventKind::EndTrack;
-        track.events.push_back(e);
+        out_.event(e, {});
     }
 
     std::span<const std::uint8_t> file_;
-    Smf smf_;
+    SmfHandler& out_;
     WarningList warnings_;
 };
 
 } // namespace
 
+SmfReadStatus readSmf(std::span<const std::uint8_t> file, SmfHandler& out) {
+    return Reader(file, out).run();
+}
+
 SmfReadResult readSmf(std::span<const std::uint8_t> file) {
-    return Reader(file).run();
+    SmfBuilder builder;
+    SmfReadStatus status = readSmf(file, builder);
+    return {std::move(builder.smf()), std::move(status.warnings), std::move(status.error)};
 }
 
 } // namespace tonalis::conv

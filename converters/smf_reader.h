@@ -21,10 +21,18 @@
 
 namespace tonalis::conv {
 
+struct SmfReadStatus {
+    std::vector<Diagnostic> warnings;
+    std::optional<Diagnostic> error; // the file cannot be read; `out` has had a part of it
+};
+
+// Passes the file's content to `out`, ending with out.finish() unless there is an error.
+SmfReadStatus readSmf(std::span<const std::uint8_t> file, SmfHandler& out);
+
 struct SmfReadResult {
     Smf smf;
     std::vector<Diagnostic> warnings;
-    std::optional<Diagnostic> error; // set when the file cannot be read; smf is then partial
+    std::optional<Diagnostic> error; // smf is then partial
 };
 
 SmfReadResult readSmf(std::span<const std::uint8_t> file);

@@ -1,9 +1,10 @@
 #pragma once
-// Writes an Smf as a Standard MIDI File: MThd with format, track count and division, then
-// one MTrk per track with its exact length. Deltas come from the absolute times. Channel
-// events use running status for consecutive events of the same status; every meta and
-// sysex event resets it. With everyStatus, every status byte is written.
+// Writes a Standard MIDI File: MThd with format, track count and division, then one MTrk
+// per track with its exact length. Deltas come from the absolute times. Channel events use
+// running status for consecutive events of the same status; every meta and sysex event
+// resets it. With everyStatus, every status byte is written.
 
+#include "output.h"
 #include "smf.h"
 
 #include <cstdint>
@@ -16,11 +17,37 @@ struct SmfWriteOptions {
     bool everyStatus = false;
 };
 
-// Thrown for an Smf that a MIDI file cannot hold (more than 65535 tracks, a time step or
-// payload over 2^28 - 1, times going back, a bad channel event, End_track out of place).
+// Thrown for content that a MIDI file cannot hold (more than 65535 tracks, a time step or
+// payload over 2^28 - 1, times going back, a bad channel event, End_track out of place, a
+// track over 4 GiB).
 class SmfWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Each track is built in memory, then written to `out` with its length; finish() sets the
+// header's track count to the number of tracks written.
+class SmfWriter : public SmfHandler {
+public:
+    SmfWriter(Output& out, const SmfWriteOptions& options = {});
+
+    void header(std::uint16_t format, std::uint16_t division, std::size_t tracks) override;
+    void startTrack() override;
+    void event(const Event& e, std::span<const std::uint8_t> payload) override;
+    void finish(std::size_t tracks) override;
+
+private:
+    [[noreturn]] void refuse(const char* what) const;
+
+    Output& out_;
+    SmfWriteOptions options_;
+    Output track_; // the track being built
+    std::uint64_t headerAt_ = 0;
+    std::size_t tracks_ = 0;
+    std::size_t events_ = 0;
+    std::uint64_t last_ = 0;
+    std::uint8_t running_ = 0;
+    bool open_ = false;
 };
 
 std::vector<std::uint8_t> writeSmf(const Smf& smf, const SmfWriteOptions& options = {});

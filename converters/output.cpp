@@ -1,0 +1,79 @@
+#include "output.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tonalis::conv {
+namespace {
+constexpr std::size_t kFileBuffer = std::size_t{1} << 20;
+constexpr std::size_t kMemoryStart = std::size_t{1} << 12;
+} // namespace
+
+Output::Output() {
+    grow(kMemoryStart);
+}
+
+Output::Output(std::FILE* file) : file_(file) {
+    grow(kFileBuffer);
+}
+
+void Output::grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(pos_ - begin_);
+    std::size_t capacity = static_cast<std::size_t>(end_ - begin_);
+    capacity = capacity == 0 ? n : capacity;
+    while (capacity - used < n) {
+        capacity *= 2;
+    }
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used > 0) {
+        std::memcpy(bigger.get(), begin_, used);
+    }
+    buffer_ = std::move(bigger);
+    begin_ = buffer_.get();
+    pos_ = begin_ + used;
+    end_ = begin_ + capacity;
+}
+
+void Output::makeRoom(std::size_t n) {
+    if (file_ && pos_ != begin_) {
+        flush();
+        if (static_cast<std::size_t>(end_ - pos_) >= n) {
+            return;
+        }
+    }
+    grow(n);
+}
+
+void Output::write(const void* data, std::size_t n) {
+    char* p = room(n);
+    std::memcpy(p, data, n);
+    advance(p + n);
+}
+
+bool Output::flush() {
+    if (!file_) {
+        return error_.empty();
+    }
+    const auto n = static_cast<std::size_t>(pos_ - begin_);
+    if (n > 0 && error_.empty() && std::fwrite(begin_, 1, n, file_) != n) {
+        error_ = std::strerror(errno);
+    }
+    flushed_ += n;
+    pos_ = begin_;
+    return error_.empty();
+}
+
+void Output::patch(std::uint64_t offset, const void* data, std::size_t n) {
+    if (offset >= flushed_) {
+        std::memcpy(begin_ + (offset - flushed_), data, n);
+        return;
+    }
+    flush();
+    if (error_.empty() &&
+        (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+         std::fwrite(data, 1, n, file_) != n || std::fseek(file_, 0, SEEK_END) != 0)) {
+        error_ = std::strerror(errno);
+    }
+}
+
+} // namespace tonalis::conv
