@@ -9,6 +9,10 @@
 #include <fstream>
 #include <random>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace tonalis {
@@ -70,6 +74,22 @@ bool fileExists(const std::string& path) {
 bool folderExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_directory(toPath(path), ec);
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+#ifdef _WIN32
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(toPath(path), ec);
+    if (ec)
+        return std::nullopt;
+    return FileIdentity{std::hash<std::string>{}(toUpper(fromPath(canonical))), 0};
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+#endif
 }
 
 bool deleteFile(const std::string& path) {

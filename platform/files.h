@@ -1,7 +1,10 @@
 #pragma once
 // File-system services. Paths are UTF-8 texts.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tonalis {
@@ -9,6 +12,12 @@ namespace tonalis {
 // Existence tests follow symbolic links.
 bool fileExists(const std::string& path);   // a file that is not a folder
 bool folderExists(const std::string& path); // a folder
+
+// Identifies a file on disk: two paths with the same identity name the same file, however they
+// are spelled (links, "." and "..", letter case where the file system ignores it). None when
+// nothing exists at the path.
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Deletes a file; false when it could not be deleted.
 bool deleteFile(const std::string& path);

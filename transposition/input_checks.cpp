@@ -5,24 +5,10 @@
 #include "files.h"
 #include "text.h"
 
-#include <filesystem>
+#include <map>
+#include <set>
 
 namespace tonalis {
-
-namespace {
-
-// Two paths name the same file: the same text, or the same file on disk (which also catches
-// another spelling of the folder, a link, or letter case on a file system that ignores it).
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a == b)
-        return true;
-    std::error_code ec;
-    const auto pa = std::filesystem::path(reinterpret_cast<const char8_t*>(a.c_str()));
-    const auto pb = std::filesystem::path(reinterpret_cast<const char8_t*>(b.c_str()));
-    return std::filesystem::equivalent(pa, pb, ec) && !ec;
-}
-
-} // namespace
 
 void CollectMidiFiles(const std::string& folder, std::vector<std::string>* list) {
     if (!list)
@@ -96,14 +82,32 @@ int TranspositionRun::DoChecksMF() {
 }
 
 int TranspositionRun::DoTargetChecks(int fileCount) {
+    // No new file may land on a source file of the run: its own (an empty suffix in the same
+    // folder) or another one (a.mid and a_x.mid with the suffix "_x"). Paths are compared as
+    // texts and as files on disk, which catches other spellings of a folder and links.
+    std::vector<FilePaths> files;
+    std::set<std::string> sourceTexts;
+    std::map<FileIdentity, std::string> sourceIds;
     for (int i = 1; i <= fileCount; ++i) {
-        const FilePaths paths = pathsForFile(page, fileListEntry(i));
+        files.push_back(pathsForFile(page, fileListEntry(i)));
+        const std::string& source = files.back().inputPath;
+        sourceTexts.insert(source);
+        if (const auto id = fileIdentity(source))
+            sourceIds.emplace(*id, source);
+    }
+    for (const auto& paths : files) {
         for (const std::string* target : {&paths.CsvPath, &paths.midiPath}) {
-            if (!sameFile(*target, paths.inputPath))
+            std::string source;
+            if (sourceTexts.count(*target) != 0) {
+                source = *target;
+            } else if (const auto id = fileIdentity(*target); id && sourceIds.count(*id) != 0) {
+                source = sourceIds.at(*id);
+            } else {
                 continue;
+            }
             fail(BoxKind::Error,
-                 " Same file!  \r\r Fail - The new file would overwrite its source file... ",
-                 "Fail - The new file would overwrite its source file " + paths.inputPath +
+                 " Same file!  \r\r Fail - The new file would overwrite a source file... ",
+                 "Fail - The new file would overwrite a source file " + source +
                      " - choose a description to append or another target folder...");
             return 0;
         }

@@ -230,7 +230,7 @@ TEST(EndToEnd, EmptySuffixInTheSourceFolderIsRefused) {
     t.folderMode(false, true);
     t.page.Edit3 = "";
     t.run.Button1Click();
-    EXPECT_EQ(t.logLines().back().rfind("Fail - The new file would overwrite its source file ", 0),
+    EXPECT_EQ(t.logLines().back().rfind("Fail - The new file would overwrite a source file ", 0),
               0u);
     EXPECT_EQ(readText(t.src / "a.mid"), before);
     EXPECT_EQ(filesBelow(t.src), (std::vector<std::string>{"a.mid", "b.mid"}));

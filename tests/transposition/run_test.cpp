@@ -325,6 +325,11 @@ TEST(Run, NeverWritesOverItsSource) {
              t.page.Edit3 = "";
              t.page.Edit2 = t.src.string() + "/./";
          }},
+        {"OutputWouldBeAnotherSourceOfTheRun",
+         [](StandInRun& t) {
+             t.folder({{"a.mid", kSong}, {"a_x.mid", kSong}}, false, true);
+             t.page.Edit3 = "_x";
+         }},
         {"CsvFileWouldBeTheSource",
          [](StandInRun& t) {
              t.src = t.root.path() / "songs.mid";
@@ -341,7 +346,7 @@ TEST(Run, NeverWritesOverItsSource) {
         t.run.Button1Click();
         ASSERT_EQ(t.dialogs.boxes.size(), 1u);
         EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Error);
-        EXPECT_EQ(t.logLines().back().rfind("Fail - The new file would overwrite its source", 0),
+        EXPECT_EQ(t.logLines().back().rfind("Fail - The new file would overwrite a source file", 0),
                   0u);
         EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
         EXPECT_EQ(filesBelow(t.src), before);
