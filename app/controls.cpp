@@ -37,17 +37,25 @@ void TLabel::paintEvent(QPaintEvent* e) {
     p.drawText(QRectF(0, 0, width() / squeeze_, height()), int(alignment()), text());
 }
 
-void TLabel::mousePressEvent(QMouseEvent* e) {
+void ClickTracker::press(QMouseEvent* e) {
     pressed_ = e->button() == Qt::LeftButton;
     e->accept();
 }
 
-void TLabel::mouseReleaseEvent(QMouseEvent* e) {
+bool ClickTracker::release(QMouseEvent* e, const QRect& area) {
     e->accept();
     const bool click =
-        pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        pressed_ && e->button() == Qt::LeftButton && area.contains(e->position().toPoint());
     pressed_ = false;
-    if (click)
+    return click;
+}
+
+void TLabel::mousePressEvent(QMouseEvent* e) {
+    click_.press(e);
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* e) {
+    if (click_.release(e, rect()))
         emit OnClick();
 }
 
@@ -57,16 +65,11 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
 }
 
 void TPanel::mousePressEvent(QMouseEvent* e) {
-    pressed_ = e->button() == Qt::LeftButton;
-    e->accept();
+    click_.press(e);
 }
 
 void TPanel::mouseReleaseEvent(QMouseEvent* e) {
-    e->accept();
-    const bool click =
-        pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    if (click)
+    if (click_.release(e, rect()))
         emit OnClick();
 }
 

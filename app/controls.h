@@ -13,9 +13,20 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 
 namespace tonalis {
+
+// A left-button press and release inside the widget make one click.
+class ClickTracker {
+public:
+    void press(QMouseEvent* e);
+    bool release(QMouseEvent* e, const QRect& area); // true when the release ends a click
+
+private:
+    bool pressed_ = false;
+};
 
 class TLabel : public QLabel {
     Q_OBJECT
@@ -38,7 +49,7 @@ protected:
 private:
     Colour colour_ = Colour::LightYellow;
     qreal squeeze_ = 1.0;
-    bool pressed_ = false;
+    ClickTracker click_;
 };
 
 class TPanel : public QFrame {
@@ -54,7 +65,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    bool pressed_ = false;
+    ClickTracker click_;
 };
 
 class TRadioButton : public QRadioButton {
