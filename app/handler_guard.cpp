@@ -19,7 +19,9 @@ ErrorSink& sink() {
 
 } // namespace
 
-void setDefaultErrorSink(ErrorSink s) { sink() = std::move(s); }
+void setDefaultErrorSink(ErrorSink s) {
+    sink() = std::move(s);
+}
 
 void guarded(const std::function<void()>& handler) {
     try {

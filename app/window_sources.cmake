@@ -1,2 +1,19 @@
-# list(APPEND UI_SOURCES Unit1.cpp ...) and list(APPEND UI_LIBS transposition macro)
-# function(tonalis_window_program) ... add_executable(tonalis main.cpp) ... endfunction()
+# The main window, its Qt adapters and the entry.
+list(APPEND UI_SOURCES
+    Unit1.cpp
+    controls.cpp
+    look.cpp
+    pictures.cpp
+    QtDialogs.cpp
+    run_block.cpp
+    selection.cpp
+    display_check.cpp)
+list(APPEND UI_LIBS transposition macro)
+
+function(tonalis_window_program)
+    add_executable(tonalis main.cpp)
+    target_link_libraries(tonalis PRIVATE ui)
+    # Renders both pages to PNG files with the offscreen platform.
+    add_executable(tonalis_screenshot screenshot.cpp)
+    target_link_libraries(tonalis_screenshot PRIVATE ui)
+endfunction()

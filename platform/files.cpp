@@ -7,6 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -21,6 +26,22 @@ fs::path toPath(const std::string& utf8) {
 std::string fromPath(const fs::path& p) {
     const auto s = p.u8string();
     return std::string(s.begin(), s.end());
+}
+
+// A name in the folder of `target` that no entry holds yet.
+fs::path freshTempBeside(const fs::path& target) {
+    static std::mt19937_64 random(std::random_device{}());
+    const char* hex = "0123456789abcdef";
+    for (;;) {
+        std::string tag;
+        for (auto bits = random(); tag.size() < 12; bits >>= 4)
+            tag += hex[bits & 0xF];
+        fs::path candidate = target;
+        candidate += "." + tag + ".tmp";
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(candidate, ec)))
+            return candidate;
+    }
 }
 
 bool isMidiName(const std::string& name) {
@@ -55,6 +76,22 @@ bool folderExists(const std::string& path) {
     return !path.empty() && fs::is_directory(toPath(path), ec);
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+#ifdef _WIN32
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(toPath(path), ec);
+    if (ec)
+        return std::nullopt;
+    return FileIdentity{std::hash<std::string>{}(toUpper(fromPath(canonical))), 0};
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+#endif
+}
+
 bool deleteFile(const std::string& path) {
     std::error_code ec;
     return fs::remove(toPath(path), ec);
@@ -85,24 +122,67 @@ std::vector<std::string> listMidiFilesRecursive(const std::string& folder) {
     return paths;
 }
 
+namespace {
+
+// The system's reason for the last failed call; errno is cleared before each call, so a
+// reason left over from an earlier call never shows.
+std::string lastReason() {
+    return std::strerror(errno ? errno : EIO);
+}
+
+} // namespace
+
 std::string readFile(const std::string& path) {
+    std::error_code ec;
+    // A folder opens for reading on some systems; it is no file to read.
+    if (fs::is_directory(toPath(path), ec))
+        throw FileError(path, std::strerror(EISDIR));
+    errno = 0;
     std::ifstream in(toPath(path), std::ios::binary);
-    if (!in || fs::is_directory(toPath(path)))
-        throw FileError(path, std::strerror(errno ? errno : EISDIR));
+    if (!in)
+        throw FileError(path, lastReason());
+    errno = 0;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        throw FileError(path, std::strerror(errno));
+        throw FileError(path, lastReason());
     return bytes;
 }
 
 void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(toPath(path), std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw FileError(path, std::strerror(errno));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw FileError(path, std::strerror(errno));
+    // The bytes go to a fresh file beside the target, which then replaces the target in one
+    // step: a failed write leaves the old file as it was and never a cut-short one.
+    std::error_code ec;
+    fs::path target = toPath(path);
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec)
+            target = resolved; // write through a link to the file it names
+    }
+    const fs::path temp = freshTempBeside(target);
+    errno = 0;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw FileError(path, lastReason());
+        errno = 0;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            const std::string reason = lastReason();
+            fs::remove(temp, ec);
+            throw FileError(path, reason);
+        }
+    }
+    // A replaced file keeps its permissions.
+    const auto old = fs::status(target, ec);
+    if (!ec && fs::is_regular_file(old))
+        fs::permissions(temp, old.permissions(), ec);
+    fs::rename(temp, target, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        fs::remove(temp, ec);
+        throw FileError(path, reason);
+    }
 }
 
 } // namespace tonalis

@@ -1,7 +1,10 @@
 #pragma once
 // File-system services. Paths are UTF-8 texts.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tonalis {
@@ -9,6 +12,12 @@ namespace tonalis {
 // Existence tests follow symbolic links.
 bool fileExists(const std::string& path);   // a file that is not a folder
 bool folderExists(const std::string& path); // a folder
+
+// Identifies a file on disk: two paths with the same identity name the same file, however they
+// are spelled (links, "." and "..", letter case where the file system ignores it). None when
+// nothing exists at the path.
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Deletes a file; false when it could not be deleted.
 bool deleteFile(const std::string& path);
@@ -26,7 +35,7 @@ std::vector<std::string> listMidiFilesRecursive(const std::string& folder);
 
 // Reads a whole file; throws FileError.
 std::string readFile(const std::string& path);
-// Writes a whole file, replacing it; throws FileError.
+// Writes a whole file, replacing it only once complete; throws FileError.
 void writeFile(const std::string& path, std::string_view bytes);
 
 } // namespace tonalis

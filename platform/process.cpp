@@ -93,7 +93,6 @@ int executeAndWait(const std::string& program, const std::vector<std::string>& a
             return -1;
     }
     if (WIFEXITED(status)) {
-        // posix_spawn reports a program that could not be executed as exit status 127.
         return WEXITSTATUS(status);
     }
     return -1;

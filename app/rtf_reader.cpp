@@ -1,0 +1,783 @@
+#include "rtf_reader.h"
+
+#include "encoding.h"
+#include "line_buffer.h"
+
+#include <QColor>
+#include <QFont>
+#include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tonalis {
+
+namespace {
+
+constexpr int kAnsi = 1252;
+constexpr int kUtf8 = 65001;
+constexpr double kTwipsPerPixel = 15.0; // 1440 twips to the inch, 96 pixels to the inch
+constexpr std::size_t kMaxWordLength = 32;
+constexpr std::size_t kMaxParamDigits = 10;
+
+// Text in a code page; the document's default code page is read like every 8-bit text here.
+QString decode(std::string_view bytes, int codePage) {
+    if (codePage == kUtf8)
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (codePage != kAnsi) {
+        const std::string name = codePage == 10000 ? "macintosh" : "cp" + std::to_string(codePage);
+        QStringDecoder decoder(name.c_str());
+        if (decoder.isValid())
+            return decoder.decode(
+                QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+    return QString::fromStdString(ansiToUtf8(bytes));
+}
+
+// The code page of a font's character set; 0 for the document's own.
+int charsetCodePage(int charset) {
+    switch (charset) {
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 130:
+        return 1361;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 255:
+        return 437;
+    default:
+        return 0;
+    }
+}
+
+// Destinations whose content is never shown, even when not marked with \*.
+bool isSkippedDestination(std::string_view word) {
+    static constexpr std::string_view kWords[] = {"aftncn",
+                                                  "aftnsep",
+                                                  "aftnsepc",
+                                                  "annotation",
+                                                  "atnauthor",
+                                                  "atndate",
+                                                  "atnid",
+                                                  "atnparent",
+                                                  "atnref",
+                                                  "atntime",
+                                                  "atrfend",
+                                                  "atrfstart",
+                                                  "author",
+                                                  "bkmkend",
+                                                  "bkmkstart",
+                                                  "buptim",
+                                                  "colorschememapping",
+                                                  "comment",
+                                                  "company",
+                                                  "creatim",
+                                                  "datafield",
+                                                  "datastore",
+                                                  "do",
+                                                  "doccomm",
+                                                  "docvar",
+                                                  "falt",
+                                                  "fldinst",
+                                                  "footer",
+                                                  "footerf",
+                                                  "footerl",
+                                                  "footerr",
+                                                  "footnote",
+                                                  "ftncn",
+                                                  "ftnsep",
+                                                  "ftnsepc",
+                                                  "generator",
+                                                  "header",
+                                                  "headerf",
+                                                  "headerl",
+                                                  "headerr",
+                                                  "info",
+                                                  "keywords",
+                                                  "latentstyles",
+                                                  "listoverridetable",
+                                                  "listtable",
+                                                  "nonshppict",
+                                                  "object",
+                                                  "operator",
+                                                  "pict",
+                                                  "pn",
+                                                  "printim",
+                                                  "revtbl",
+                                                  "rsidtbl",
+                                                  "shp",
+                                                  "stylesheet",
+                                                  "themedata",
+                                                  "xmlnstbl"};
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+// Control words that stand for one character.
+std::optional<char16_t> specialCharacter(std::string_view word) {
+    static const std::map<std::string_view, char16_t> kCharacters = {
+        {"bullet", 0x2022},    {"emdash", 0x2014},    {"endash", 0x2013}, {"emspace", 0x2003},
+        {"enspace", 0x2002},   {"qmspace", 0x2005},   {"lquote", 0x2018}, {"rquote", 0x2019},
+        {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"line", 0x2028},   {"tab", u'\t'},
+        {"cell", u'\t'},       {"nestcell", u'\t'},   {"zwj", 0x200D},    {"zwnj", 0x200C},
+        {"ltrmark", 0x200E},   {"rtlmark", 0x200F}};
+    const auto it = kCharacters.find(word);
+    if (it == kCharacters.end())
+        return std::nullopt;
+    return it->second;
+}
+
+struct CharState {
+    bool bold = false, italic = false, underline = false, strike = false;
+    int vertical = 0;   // 1 superscript, -1 subscript
+    int font = -1;      // -1: none
+    int halfPoints = 0; // 0: no size of its own
+    int foreground = -1, background = -1;
+};
+
+struct ParaState {
+    Qt::Alignment align = Qt::AlignLeft;
+    int left = 0, right = 0, firstLine = 0, before = 0, after = 0; // twips
+    int lineSpacing = 0;       // \sl: 0 automatic; twips, at least (> 0) or exactly (< 0)
+    bool lineMultiple = false; // \slmult1: \sl is in 240ths of a single line
+    std::vector<std::pair<int, QTextOption::TabType>> tabs; // \tx: twips from the left edge
+    QTextOption::TabType nextTab = QTextOption::LeftTab;    // kind of the next \tx
+};
+
+enum class Destination { Text, Skip, FontTable, ColorTable };
+
+struct Group {
+    CharState ch;
+    ParaState para;
+    int uc = 1;
+    Destination dest = Destination::Text;
+};
+
+struct Font {
+    QString name;
+    int codePage = 0;                     // 0: the document's
+    std::optional<QFont::StyleHint> kind; // \froman, \fswiss, \fmodern ...: a similar font
+                                          // stands in when this one is not installed
+    bool fixedPitch = false;              // \fprq1
+};
+
+struct Colour {
+    bool automatic = true;
+    int red = 0, green = 0, blue = 0;
+};
+
+struct Run {
+    QString text;
+    QTextCharFormat format;
+};
+
+struct Paragraph {
+    QTextBlockFormat format;
+    QTextCharFormat mark;
+    std::vector<Run> runs;
+};
+
+class Parser {
+public:
+    Parser(std::string_view in, bool literalUtf8) : in_(in), literalUtf8_(literalUtf8) {}
+
+    // False when the bytes are not well-formed rich text.
+    bool parse();
+    const std::vector<Paragraph>& paragraphs() const { return paragraphs_; }
+
+private:
+    Group& top() { return groups_.back(); }
+    void openGroup();
+    bool closeGroup(); // false once the outermost group is closed
+    bool controlWord();
+    void controlSymbol(char c);
+    void literal(char c);
+    void word(std::string_view name, bool hasParam, int param);
+    bool skipFallback();
+
+    void addByte(char byte, int codePage);
+    void flush();
+    void addText(const QString& text);
+    void endParagraph();
+    void commitFont();
+    int textCodePage() const;
+    QTextCharFormat charFormat(const CharState& c) const;
+    static QTextBlockFormat blockFormat(const ParaState& p);
+
+    std::string_view in_;
+    std::size_t pos_ = 0;
+    bool literalUtf8_;
+    std::vector<Group> groups_;
+    bool star_ = false; // "\*" seen: the next control word starts an ignorable destination
+    int fallback_ = 0;  // characters still to skip after \uN
+    bool skippingUtf8_ = false;
+    int codePage_ = kAnsi;
+    int defaultFont_ = -1;
+
+    std::string pending_; // bytes waiting to be decoded together (double-byte code pages)
+    int pendingCodePage_ = kAnsi;
+
+    std::map<int, Font> fonts_;
+    int fontNumber_ = -1;
+    Font font_; // the font-table entry being read
+    std::vector<Colour> colours_;
+    Colour colour_;
+
+    std::vector<Paragraph> paragraphs_;
+    Paragraph paragraph_;
+};
+
+bool Parser::parse() {
+    if (in_.substr(0, 5) != "{\\rtf")
+        return false;
+    while (pos_ < in_.size()) {
+        const char c = in_[pos_];
+        switch (c) {
+        case '{':
+            ++pos_;
+            openGroup();
+            break;
+        case '}':
+            ++pos_;
+            if (!closeGroup())
+                return true; // whatever follows the document is not read
+            break;
+        case '\\':
+            if (!controlWord())
+                return false;
+            break;
+        case '\r':
+        case '\n':
+            ++pos_;
+            break;
+        default:
+            ++pos_;
+            literal(c);
+        }
+    }
+    return false; // a group is still open
+}
+
+void Parser::openGroup() {
+    flush();
+    groups_.push_back(groups_.empty() ? Group{} : top());
+    star_ = false;
+    fallback_ = 0;
+    skippingUtf8_ = false;
+}
+
+bool Parser::closeGroup() {
+    flush();
+    if (!groups_.empty() && top().dest == Destination::FontTable && fontNumber_ >= 0 &&
+        !font_.name.isEmpty())
+        commitFont(); // an entry whose ";" is missing
+    if (groups_.size() == 1 && !paragraph_.runs.empty())
+        endParagraph(); // the last paragraph needs no \par
+    groups_.pop_back();
+    star_ = false;
+    fallback_ = 0;
+    skippingUtf8_ = false;
+    return !groups_.empty();
+}
+
+// Reads a control word or symbol at pos_ (a backslash). False when the data is broken.
+bool Parser::controlWord() {
+    ++pos_;
+    if (pos_ >= in_.size())
+        return false;
+    const char c = in_[pos_];
+    const auto isLetter = [](char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    };
+    const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    if (!isLetter(c)) {
+        ++pos_;
+        if (c == '\'') {
+            const auto hex = [](char ch) -> int {
+                if (ch >= '0' && ch <= '9')
+                    return ch - '0';
+                if (ch >= 'a' && ch <= 'f')
+                    return ch - 'a' + 10;
+                if (ch >= 'A' && ch <= 'F')
+                    return ch - 'A' + 10;
+                return -1;
+            };
+            const int hi = pos_ < in_.size() ? hex(in_[pos_]) : -1;
+            const int lo = pos_ + 1 < in_.size() ? hex(in_[pos_ + 1]) : -1;
+            if (hi < 0 || lo < 0)
+                return true; // not a byte: ignored
+            pos_ += 2;
+            if (!skipFallback())
+                addByte(static_cast<char>(hi * 16 + lo), textCodePage());
+            return true;
+        }
+        flush();
+        if (!skipFallback())
+            controlSymbol(c);
+        return true;
+    }
+
+    const std::size_t start = pos_;
+    while (pos_ < in_.size() && isLetter(in_[pos_]) && pos_ - start < kMaxWordLength)
+        ++pos_;
+    const std::string_view name = in_.substr(start, pos_ - start);
+    bool hasParam = false;
+    bool negative = false;
+    std::int64_t value = 0;
+    if (pos_ + 1 < in_.size() && in_[pos_] == '-' && isDigit(in_[pos_ + 1])) {
+        negative = true;
+        ++pos_;
+    }
+    for (std::size_t digits = 0; pos_ < in_.size() && isDigit(in_[pos_]); ++pos_, ++digits) {
+        hasParam = true;
+        if (digits < kMaxParamDigits)
+            value = value * 10 + (in_[pos_] - '0');
+    }
+    value = std::clamp<std::int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX);
+    if (pos_ < in_.size() && in_[pos_] == ' ')
+        ++pos_;
+
+    flush();
+    if (name == "bin") {
+        const auto length = static_cast<std::size_t>(std::max<std::int64_t>(value, 0));
+        if (length > in_.size() - pos_)
+            return false;
+        pos_ += length;
+        return true;
+    }
+    if (!skipFallback())
+        word(name, hasParam, static_cast<int>(value));
+    return true;
+}
+
+// After \uN the next characters are the fallback for readers without Unicode: skip them.
+bool Parser::skipFallback() {
+    if (fallback_ == 0)
+        return false;
+    --fallback_;
+    return true;
+}
+
+void Parser::controlSymbol(char c) {
+    star_ = c == '*';
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        addByte(c, textCodePage());
+        break;
+    case '~':
+        addText(QString(QChar(0x00A0)));
+        break;
+    case '_':
+        addText(QString(QChar(0x2011)));
+        break;
+    case '\r':
+    case '\n':
+        if (top().dest == Destination::Text)
+            endParagraph();
+        break;
+    case '\t':
+        addText(QStringLiteral("\t"));
+        break;
+    default: // \- optional hyphen, \| \: index marks and the like
+        break;
+    }
+}
+
+void Parser::literal(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    // A UTF-8 character skipped as a fallback goes with all its continuation bytes.
+    if (skippingUtf8_ && (byte & 0xC0) == 0x80)
+        return;
+    skippingUtf8_ = false;
+    if (skipFallback()) {
+        skippingUtf8_ = literalUtf8_ && byte >= 0xC0;
+        return;
+    }
+    const Destination dest = top().dest;
+    if (dest == Destination::Skip || (dest == Destination::ColorTable && c != ';'))
+        return;
+    if (c == '\t') {
+        flush();
+        addText(QStringLiteral("\t"));
+        return;
+    }
+    if (c == ';' && dest != Destination::Text) {
+        flush();
+        if (dest == Destination::FontTable)
+            commitFont();
+        else if (dest == Destination::ColorTable) {
+            colours_.push_back(colour_);
+            colour_ = Colour{};
+        }
+        return;
+    }
+    addByte(c, byte >= 0x80 && literalUtf8_ ? kUtf8 : textCodePage());
+}
+
+void Parser::word(std::string_view name, bool hasParam, int param) {
+    Group& g = top();
+    if (star_) {
+        star_ = false;
+        g.dest = Destination::Skip;
+        return;
+    }
+    if (g.dest == Destination::Skip)
+        return;
+    const bool on = !hasParam || param != 0;
+
+    if (g.dest == Destination::FontTable) {
+        if (name == "f") {
+            fontNumber_ = param;
+            font_ = Font{};
+        } else if (name == "fcharset") {
+            font_.codePage = charsetCodePage(param);
+        } else if (name == "froman") {
+            font_.kind = QFont::Serif;
+        } else if (name == "fswiss") {
+            font_.kind = QFont::SansSerif;
+        } else if (name == "fmodern") {
+            font_.kind = QFont::TypeWriter;
+        } else if (name == "fscript") {
+            font_.kind = QFont::Cursive;
+        } else if (name == "fdecor") {
+            font_.kind = QFont::Decorative;
+        } else if (name == "fprq") {
+            font_.fixedPitch = param == 1;
+        } else if (name == "cpg") {
+            font_.codePage = param;
+        } else if (name == "u") {
+            font_.name += QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+            fallback_ = g.uc;
+        } else if (isSkippedDestination(name)) {
+            g.dest = Destination::Skip;
+        }
+        return;
+    }
+    if (g.dest == Destination::ColorTable) {
+        const int component = std::clamp(param, 0, 255);
+        if (name == "red")
+            colour_.red = component;
+        else if (name == "green")
+            colour_.green = component;
+        else if (name == "blue")
+            colour_.blue = component;
+        else
+            return;
+        colour_.automatic = false;
+        return;
+    }
+
+    if (name == "fonttbl") {
+        g.dest = Destination::FontTable;
+    } else if (name == "colortbl") {
+        g.dest = Destination::ColorTable;
+    } else if (isSkippedDestination(name)) {
+        g.dest = Destination::Skip;
+    } else if (name == "par" || name == "page" || name == "sect" || name == "row") {
+        endParagraph();
+    } else if (const auto ch = specialCharacter(name)) {
+        addText(QString(QChar(*ch)));
+    } else if (name == "u") {
+        addText(QString(QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param))));
+        fallback_ = g.uc;
+    } else if (name == "uc") {
+        g.uc = std::max(param, 0);
+    } else if (name == "ansi") {
+        codePage_ = kAnsi;
+    } else if (name == "ansicpg") {
+        codePage_ = param > 0 ? param : kAnsi;
+    } else if (name == "mac") {
+        codePage_ = 10000;
+    } else if (name == "pc") {
+        codePage_ = 437;
+    } else if (name == "pca") {
+        codePage_ = 850;
+    } else if (name == "deff") {
+        defaultFont_ = param;
+        if (g.ch.font < 0)
+            g.ch.font = param;
+    } else if (name == "plain") {
+        g.ch = CharState{};
+        g.ch.font = defaultFont_;
+    } else if (name == "b") {
+        g.ch.bold = on;
+    } else if (name == "i") {
+        g.ch.italic = on;
+    } else if (name == "ulnone") {
+        g.ch.underline = false;
+    } else if (name == "ul" || (name.starts_with("ul") && name != "ulc")) {
+        g.ch.underline = on; // \uld, \uldb, \ulw, \ulwave ... all underline
+    } else if (name == "strike" || name == "striked") {
+        g.ch.strike = on;
+    } else if (name == "super") {
+        g.ch.vertical = 1;
+    } else if (name == "sub") {
+        g.ch.vertical = -1;
+    } else if (name == "nosupersub") {
+        g.ch.vertical = 0;
+    } else if (name == "fs") {
+        g.ch.halfPoints = std::clamp(param, 0, 3276);
+    } else if (name == "f") {
+        g.ch.font = param;
+    } else if (name == "cf") {
+        g.ch.foreground = param;
+    } else if (name == "cb" || name == "highlight") {
+        g.ch.background = param;
+    } else if (name == "pard") {
+        g.para = ParaState{};
+    } else if (name == "ql") {
+        g.para.align = Qt::AlignLeft;
+    } else if (name == "qc") {
+        g.para.align = Qt::AlignHCenter;
+    } else if (name == "qr") {
+        g.para.align = Qt::AlignRight;
+    } else if (name == "qj") {
+        g.para.align = Qt::AlignJustify;
+    } else if (name == "li") {
+        g.para.left = param;
+    } else if (name == "ri") {
+        g.para.right = param;
+    } else if (name == "fi") {
+        g.para.firstLine = param;
+    } else if (name == "sb") {
+        g.para.before = param;
+    } else if (name == "sa") {
+        g.para.after = param;
+    } else if (name == "sl") {
+        g.para.lineSpacing = param;
+    } else if (name == "slmult") {
+        g.para.lineMultiple = on;
+    } else if (name == "tqr") {
+        g.para.nextTab = QTextOption::RightTab;
+    } else if (name == "tqc") {
+        g.para.nextTab = QTextOption::CenterTab;
+    } else if (name == "tqdec") {
+        g.para.nextTab = QTextOption::DelimiterTab;
+    } else if (name == "tx") {
+        g.para.tabs.emplace_back(param, g.para.nextTab);
+        g.para.nextTab = QTextOption::LeftTab;
+    }
+    // every other control word is ignored
+}
+
+int Parser::textCodePage() const {
+    if (!groups_.empty()) {
+        const auto it = fonts_.find(groups_.back().ch.font);
+        if (it != fonts_.end() && it->second.codePage != 0)
+            return it->second.codePage;
+    }
+    return codePage_;
+}
+
+void Parser::addByte(char byte, int codePage) {
+    if (!pending_.empty() && codePage != pendingCodePage_)
+        flush();
+    pending_ += byte;
+    pendingCodePage_ = codePage;
+}
+
+void Parser::flush() {
+    if (pending_.empty())
+        return;
+    const QString text = decode(pending_, pendingCodePage_);
+    pending_.clear();
+    if (top().dest == Destination::FontTable)
+        font_.name += text;
+    else
+        addText(text);
+}
+
+void Parser::addText(const QString& text) {
+    if (top().dest == Destination::FontTable) {
+        font_.name += text;
+        return;
+    }
+    if (top().dest != Destination::Text)
+        return;
+    const QTextCharFormat format = charFormat(top().ch);
+    if (!paragraph_.runs.empty() && paragraph_.runs.back().format == format)
+        paragraph_.runs.back().text += text;
+    else
+        paragraph_.runs.push_back(Run{text, format});
+}
+
+void Parser::endParagraph() {
+    if (top().dest != Destination::Text)
+        return;
+    paragraph_.format = blockFormat(top().para);
+    paragraph_.mark = charFormat(top().ch);
+    paragraphs_.push_back(std::move(paragraph_));
+    paragraph_ = Paragraph{};
+}
+
+void Parser::commitFont() {
+    if (fontNumber_ >= 0) {
+        font_.name = font_.name.trimmed();
+        fonts_[fontNumber_] = font_;
+    }
+    fontNumber_ = -1;
+    font_ = Font{};
+}
+
+QTextCharFormat Parser::charFormat(const CharState& c) const {
+    QTextCharFormat f;
+    if (c.bold)
+        f.setFontWeight(QFont::Bold);
+    if (c.italic)
+        f.setFontItalic(true);
+    if (c.underline)
+        f.setFontUnderline(true);
+    if (c.strike)
+        f.setFontStrikeOut(true);
+    if (c.vertical != 0)
+        f.setVerticalAlignment(c.vertical > 0 ? QTextCharFormat::AlignSuperScript
+                                              : QTextCharFormat::AlignSubScript);
+    if (c.halfPoints > 0)
+        f.setFontPointSize(c.halfPoints / 2.0);
+    if (const auto it = fonts_.find(c.font); it != fonts_.end() && !it->second.name.isEmpty()) {
+        const Font& font = it->second;
+        f.setFontFamilies(QStringList{font.name});
+        if (font.fixedPitch)
+            f.setFontFixedPitch(true);
+        if (font.fixedPitch || font.kind)
+            f.setFontStyleHint(font.fixedPitch ? QFont::TypeWriter : *font.kind);
+    }
+    const auto colour = [this](int index) -> std::optional<QColor> {
+        if (index < 0 || static_cast<std::size_t>(index) >= colours_.size() ||
+            colours_[static_cast<std::size_t>(index)].automatic)
+            return std::nullopt;
+        const Colour& k = colours_[static_cast<std::size_t>(index)];
+        return QColor(k.red, k.green, k.blue);
+    };
+    if (const auto fg = colour(c.foreground))
+        f.setForeground(*fg);
+    if (const auto bg = colour(c.background))
+        f.setBackground(*bg);
+    return f;
+}
+
+QTextBlockFormat Parser::blockFormat(const ParaState& p) {
+    QTextBlockFormat f;
+    if (p.align != Qt::AlignLeft)
+        f.setAlignment(p.align);
+    if (p.left != 0)
+        f.setLeftMargin(p.left / kTwipsPerPixel);
+    if (p.right != 0)
+        f.setRightMargin(p.right / kTwipsPerPixel);
+    if (p.firstLine != 0)
+        f.setTextIndent(p.firstLine / kTwipsPerPixel);
+    if (p.before != 0)
+        f.setTopMargin(p.before / kTwipsPerPixel);
+    if (p.after != 0)
+        f.setBottomMargin(p.after / kTwipsPerPixel);
+    if (p.lineMultiple && p.lineSpacing > 0)
+        f.setLineHeight(p.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (!p.lineMultiple && p.lineSpacing > 0)
+        f.setLineHeight(p.lineSpacing / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    else if (!p.lineMultiple && p.lineSpacing < 0)
+        f.setLineHeight(-p.lineSpacing / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
+    // Tab stops count from the paragraph's left edge, the layout's from where the first line
+    // starts. A hanging indent is a stop of its own unless a stop comes before it, as in word
+    // processors.
+    const int origin = p.left + p.firstLine;
+    QList<QTextOption::Tab> tabs;
+    bool hangingStop = p.firstLine >= 0;
+    for (const auto& [position, type] : p.tabs) {
+        if (position <= origin)
+            continue;
+        hangingStop = hangingStop || position <= p.left;
+        tabs.append(QTextOption::Tab((position - origin) / kTwipsPerPixel, type,
+                                     type == QTextOption::DelimiterTab ? QChar('.') : QChar()));
+    }
+    if (!hangingStop)
+        tabs.append(QTextOption::Tab(-p.firstLine / kTwipsPerPixel, QTextOption::LeftTab));
+    std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
+        return a.position < b.position;
+    });
+    if (!tabs.isEmpty())
+        f.setTabPositions(tabs);
+    return f;
+}
+
+void writeParagraphs(const std::vector<Paragraph>& paragraphs, QTextDocument& doc) {
+    doc.clear();
+    QTextCursor cursor(&doc);
+    bool first = true;
+    for (const Paragraph& p : paragraphs) {
+        if (first) {
+            cursor.setBlockFormat(p.format);
+            cursor.setBlockCharFormat(p.mark);
+            first = false;
+        } else {
+            cursor.insertBlock(p.format, p.mark);
+        }
+        for (const Run& run : p.runs)
+            cursor.insertText(run.text, run.format);
+    }
+}
+
+} // namespace
+
+bool readRtf(std::string_view bytes, QTextDocument& doc, bool literalUtf8) {
+    Parser parser(bytes, literalUtf8);
+    if (!parser.parse())
+        return false;
+    writeParagraphs(parser.paragraphs(), doc);
+    return true;
+}
+
+void loadRichText(std::string_view fileBytes, QTextDocument& doc) {
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    const DecodedText decoded = decodeText(fileBytes);
+    const bool rich = decoded.hadMark ? readRtf(decoded.utf8, doc, true) : readRtf(fileBytes, doc);
+    if (!rich) {
+        doc.clear();
+        QTextCursor cursor(&doc);
+        bool first = true;
+        for (const std::string& line : splitLines(decoded.utf8)) {
+            if (!first)
+                cursor.insertBlock();
+            first = false;
+            cursor.insertText(QString::fromStdString(line));
+        }
+    }
+    doc.setUndoRedoEnabled(undo);
+}
+
+} // namespace tonalis

@@ -1,0 +1,43 @@
+#pragma once
+// Rich text (RTF) as word processors save it, read into a Qt text document.
+//
+// Understood:
+//   groups { }                      character and paragraph properties are restored at "}"
+//   \par \page \sect \row           end a paragraph; \line breaks a line; \tab and \cell a tab
+//   \b \i \ul (\uld, \uldb ...) \ulnone \strike \super \sub \nosupersub \plain
+//   \fsN                            size in half points
+//   \fN                             a font of the font table (its name and character set)
+//   \cfN \cbN \highlightN           colours of the colour table; an empty entry is "automatic"
+//   \pard \ql \qc \qr \qj \liN \riN \fiN \sbN \saN \slN \slmultN (twips)
+//   \txN \tqr \tqc \tqdec             tab stops
+//   \'hh                            a byte in the code page of the current font (\fcharsetN),
+//                                   else of the document (\ansi, \ansicpgN, \mac, \pc, \pca)
+//   \uN and \ucN                    a UTF-16 unit, then N fallback characters skipped
+//   \~ \_ \{ \} \\ \emdash \endash \bullet \lquote \rquote \ldblquote \rdblquote ...
+//   \binN                           N bytes of binary data, skipped
+// Skipped: every {\* ...} group, the style sheet, information, pictures, objects, headers,
+// footers, footnotes and field instructions (a field's result is shown). Other control words
+// are ignored.
+//
+// A run without a size, font or colour of its own carries no such property, so it shows in
+// the document's default font and the viewer's text colour.
+
+#include <QTextDocument>
+
+#include <string_view>
+
+namespace tonalis {
+
+// Fills `doc` (replacing its content) from RTF bytes that carry no byte-order mark. Returns
+// false, leaving `doc` untouched, when the bytes are not well-formed rich text: they do not
+// start with "{\rtf", a group is left open at the end, or a \bin runs past the end.
+// `literalUtf8`: characters of 128 and above written directly (not as \'hh) are UTF-8 rather
+// than bytes of the document's code page.
+bool readRtf(std::string_view bytes, QTextDocument& doc, bool literalUtf8 = false);
+
+// Loads a document file's bytes into `doc`, replacing its content: as rich text when they
+// read as rich text (after a byte-order mark, if any), otherwise as plain text in the
+// encoding the mark gives, or in the 8-bit code page without one. The load is not undoable.
+void loadRichText(std::string_view fileBytes, QTextDocument& doc);
+
+} // namespace tonalis

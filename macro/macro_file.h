@@ -1,0 +1,52 @@
+#pragma once
+// The Studio One macro file: its first two lines, its bytes, where it is saved and how.
+//
+//   <?xml version="1.0" encoding="UTF-8"?>
+//   <Macro title="T" group="G" description="D">
+//   ...command elements of the passes...
+//   </Macro>
+//
+// The file is UTF-8 without a byte-order mark, every line followed by CR LF, the last too.
+
+#include "line_buffer.h"
+#include "paths.h"
+
+#include <string>
+#include <string_view>
+
+namespace tonalis {
+
+inline constexpr std::string_view kMacroExtension = ".studioonemacro";
+
+std::string xmlDeclaration();
+
+// The text with "&", "<", ">" and '"' replaced by character references, fit for a value in
+// double quotes.
+std::string escapeAttribute(std::string_view text);
+
+// The opening element, each value escaped.
+std::string macroOpening(std::string_view title, std::string_view group,
+                         std::string_view description);
+
+// The environment variable that holds the user's home folder: HOMEPATH on Windows (without its
+// drive), HOME elsewhere.
+std::string homeVariable(PathStyle style = kNativeStyle);
+
+// The user's Studio One macro folder from the value of homeVariable(style):
+// "C:" + value + "\Documents\Studio One\Macros" on Windows (the drive is always C:),
+// value + "/Documents/Studio One/Macros" elsewhere. An empty value leaves the rest as it is.
+std::string macroFolder(const std::string& home, PathStyle style = kNativeStyle);
+
+// The file name (no folder) that a save dialog holding `proposed` saves to when confirmed as
+// it stands: the macro extension added when the name has none.
+std::string proposedMacroName(const std::string& proposed, PathStyle style = kNativeStyle);
+
+// The bytes of the macro file.
+std::string macroFileBytes(const LineBuffer& macro);
+
+// Writes the macro file at `path`, replacing an existing file. The bytes go to a temporary file
+// beside it, which is renamed over `path` only once complete, so a failed save leaves no
+// half-written macro and an earlier file untouched. Throws FileError.
+void saveMacroFile(const std::string& path, const LineBuffer& macro);
+
+} // namespace tonalis

@@ -1,0 +1,75 @@
+#include "macro_run.h"
+
+#include "environment.h"
+#include "macro_file.h"
+#include "macro_passes.h"
+#include "trans_file.h"
+
+namespace tonalis {
+
+SaveDialogState makeSaveDialog1() {
+    SaveDialogState dialog;
+    dialog.filter = "Studio One Macro|*" + std::string(kMacroExtension);
+    dialog.defaultExt = std::string(kMacroExtension);
+    return dialog;
+}
+
+MacroRun::MacroRun(std::string appFolder, PageTwo& page, Memos& memos, RunLog& log,
+                   Dialogs& dialogs, SaveDialogState& SaveDialog1)
+    : appFolder_(std::move(appFolder)), page_(page), memos_(memos), log_(log), dialogs_(dialogs),
+      SaveDialog1_(SaveDialog1) {}
+
+void MacroRun::Button4Click() {
+    if (page_.ComboBox2.empty() || page_.Edit4.empty() || page_.Edit5.empty()) {
+        dialogs_.messageBox(BoxKind::Error, "  Missing data in fields!   ");
+        return;
+    }
+    memos_.MemoView.clear();
+    log_.clear();
+    log_.detail("Loading midi tranporter file arrays...");
+    DoArrays();
+    memos_.MemoView.add(xmlDeclaration());
+    memos_.MemoView.add(macroOpening(page_.Edit4, page_.Edit6, page_.Edit5));
+    if (LoadMidiTrans(appFolder_, page_.ComboBox2, memos_.MemoData, log_) == 0)
+        return;
+    PrepDeleteMA();
+    DoPitchUP();
+    DOWNdelete();
+    DoPitchDOWN();
+
+    const std::string proposed = page_.CheckBox2 ? page_.Edit4 : SaveDialog1_.fileName;
+    log_.add("Macro file = \\macros\\" + proposedMacroName(proposed));
+
+    std::string home;
+    ReadEnvironmentVariable(homeVariable(), home);
+    SaveDialog1_.initialDir = macroFolder(home);
+    if (page_.CheckBox2)
+        SaveDialog1_.fileName = page_.Edit4;
+    if (dialogs_.saveFile(SaveDialog1_))
+        saveMacroFile(SaveDialog1_.fileName, memos_.MemoView);
+    log_.add("Finished with macro creation");
+}
+
+void MacroRun::DoArrays() {
+    // The note map is the transposition's; the macro run never reads it.
+    memos_.MemoData.clear();
+    memos_.MemoData.add("12345678901234567890");
+}
+
+void MacroRun::SelectNotes(const std::string& S1, const std::string& S2) {
+    tonalis::SelectNotes(memos_.MemoView, S1, S2);
+}
+void MacroRun::PrepDeleteMA() {
+    tonalis::PrepDeleteMA(memos_.MemoData, memos_.MemoView, log_);
+}
+void MacroRun::DoPitchUP() {
+    tonalis::DoPitchUP(memos_.MemoData, memos_.MemoView);
+}
+void MacroRun::DOWNdelete() {
+    tonalis::DOWNdelete(memos_.MemoData, log_);
+}
+void MacroRun::DoPitchDOWN() {
+    tonalis::DoPitchDOWN(memos_.MemoData, memos_.MemoView);
+}
+
+} // namespace tonalis

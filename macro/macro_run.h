@@ -1,0 +1,53 @@
+#pragma once
+// The macro run behind the Start button of the "SO Macros" page: checks the page's fields,
+// builds a Studio One macro from the chosen transposer file in MemoView, and saves it through
+// the save dialog. Every message goes to the run log.
+
+#include "dialogs.h"
+#include "log.h"
+#include "memos.h"
+
+#include <string>
+
+namespace tonalis {
+
+struct PageTwo {
+    std::string ComboBox2, Edit4 = "My Macro", Edit5 = "Converts from XXX to ZZZ",
+                           Edit6 = "My Transponder";
+    bool CheckBox2 = true; // same file name as title
+};
+
+// The save dialog's settings: one file type, "Studio One Macro" (*.studioonemacro), and the
+// default extension ".studioonemacro"; folder and file name are set by each run.
+SaveDialogState makeSaveDialog1();
+
+class MacroRun {
+public:
+    // SaveDialog1 lives as long as the window: it keeps its file name from run to run.
+    MacroRun(std::string appFolder, PageTwo& page, Memos& memos, RunLog& log, Dialogs& dialogs,
+             SaveDialogState& SaveDialog1);
+
+    // The whole run. Throws FileError when the transposer file cannot be read or the macro
+    // file cannot be written.
+    void Button4Click();
+
+    // Clears MemoData, leaving the single line "12345678901234567890".
+    void DoArrays();
+
+    // The command passes over MemoData, appending to MemoView (see macro_passes.h).
+    void SelectNotes(const std::string& S1, const std::string& S2);
+    void PrepDeleteMA();
+    void DoPitchUP();
+    void DOWNdelete();
+    void DoPitchDOWN();
+
+private:
+    std::string appFolder_;
+    PageTwo& page_;
+    Memos& memos_;
+    RunLog& log_;
+    Dialogs& dialogs_;
+    SaveDialogState& SaveDialog1_;
+};
+
+} // namespace tonalis

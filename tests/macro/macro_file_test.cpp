@@ -1,0 +1,111 @@
+#include "macro_file.h"
+
+#include "../support/temp_dir.h"
+#include "errors.h"
+#include "files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tonalis;
+
+TEST(MacroFile, AttributeValuesAreEscaped) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"My Macro", "My Macro"},
+        {"", ""},
+        {R"(Kick & Snare "A")", "Kick &amp; Snare &quot;A&quot;"},
+        {"<b>", "&lt;b&gt;"},
+        {"&amp;", "&amp;amp;"},
+        {"Größe 'x'", "Größe 'x'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(escapeAttribute(c.typed), c.written) << c.typed;
+}
+
+TEST(MacroFile, FirstTwoLines) {
+    EXPECT_EQ(xmlDeclaration(), R"(<?xml version="1.0" encoding="UTF-8"?>)");
+    EXPECT_EQ(
+        macroOpening("My Macro", "My Transponder", "Converts from XXX to ZZZ"),
+        R"(<Macro title="My Macro" group="My Transponder" description="Converts from XXX to ZZZ">)");
+    EXPECT_EQ(macroOpening("T", "", "D"), R"(<Macro title="T" group="" description="D">)");
+    EXPECT_EQ(
+        macroOpening(R"(Kick & Snare "A")", "<Drums>", "a > b"),
+        R"(<Macro title="Kick &amp; Snare &quot;A&quot;" group="&lt;Drums&gt;" description="a &gt; b">)");
+}
+
+TEST(MacroFile, MacroFolderForBothStyles) {
+    EXPECT_EQ(homeVariable(PathStyle::Windows), "HOMEPATH");
+    EXPECT_EQ(homeVariable(PathStyle::Posix), "HOME");
+    EXPECT_EQ(macroFolder("\\Users\\anna", PathStyle::Windows),
+              "C:\\Users\\anna\\Documents\\Studio One\\Macros");
+    EXPECT_EQ(macroFolder("", PathStyle::Windows), "C:\\Documents\\Studio One\\Macros");
+    EXPECT_EQ(macroFolder("/home/anna", PathStyle::Posix),
+              "/home/anna/Documents/Studio One/Macros");
+    EXPECT_EQ(macroFolder("", PathStyle::Posix), "/Documents/Studio One/Macros");
+}
+
+TEST(MacroFile, ProposedNameCarriesTheExtension) {
+    EXPECT_EQ(proposedMacroName("My Macro", PathStyle::Posix), "My Macro.studioonemacro");
+    EXPECT_EQ(proposedMacroName("/home/a/Drums.studioonemacro", PathStyle::Posix),
+              "Drums.studioonemacro");
+    EXPECT_EQ(proposedMacroName("C:\\Macros\\Drums", PathStyle::Windows), "Drums.studioonemacro");
+    EXPECT_EQ(proposedMacroName("v1.2", PathStyle::Posix), "v1.2");
+    EXPECT_EQ(proposedMacroName("", PathStyle::Posix), ".studioonemacro");
+}
+
+namespace {
+LineBuffer twoLines() {
+    LineBuffer macro;
+    macro.add("<a>");
+    macro.add("\tÄ</a>");
+    return macro;
+}
+} // namespace
+
+TEST(MacroFile, SaveWritesUtf8WithoutMarkAndCrLfAfterEveryLine) {
+    tonalis::testing_support::TempDir dir;
+    // A buffer that last loaded a UTF-16 file with a mark and an open last line still saves
+    // as a macro file.
+    writeFile(dir / "in.txt", std::string("\xFF\xFE"
+                                          "a\0",
+                                          4));
+    LineBuffer macro;
+    macro.load(dir / "in.txt");
+    macro.clear();
+    macro.add("<a>");
+    macro.add("\tÄ</a>");
+
+    saveMacroFile(dir / "m.studioonemacro", macro);
+    EXPECT_EQ(readFile(dir / "m.studioonemacro"), "<a>\r\n\t\xC3\x84</a>\r\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.txt", "m.studioonemacro"}));
+}
+
+TEST(MacroFile, SaveReplacesAnExistingFile) {
+    tonalis::testing_support::TempDir dir;
+    writeFile(dir / "m.studioonemacro", std::string(1000, 'x'));
+    saveMacroFile(dir / "m.studioonemacro", twoLines());
+    EXPECT_EQ(readFile(dir / "m.studioonemacro"), "<a>\r\n\t\xC3\x84</a>\r\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"m.studioonemacro"}));
+}
+
+TEST(MacroFile, FailedSaveThrowsAndLeavesNothingBehind) {
+    tonalis::testing_support::TempDir dir;
+    EXPECT_THROW(saveMacroFile(dir / "missing/m.studioonemacro", twoLines()), FileError);
+    EXPECT_TRUE(dir.entries().empty());
+
+    // The bytes are written, but they cannot take the place of a folder.
+    std::filesystem::create_directory(dir.path() / "taken");
+    writeFile(dir / "taken/keep.txt", "keep");
+    try {
+        saveMacroFile(dir / "taken", twoLines());
+        FAIL() << "no FileError";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.path(), dir / "taken");
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"taken"}));
+    EXPECT_EQ(readFile(dir / "taken/keep.txt"), "keep");
+}

@@ -1,0 +1,177 @@
+#include "files.h"
+
+#include "../support/temp_dir.h"
+#include "errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace tonalis;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+namespace {
+
+void touch(const std::string& path) {
+    writeFile(path, "x");
+}
+
+Names sorted(Names v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The entries of `all` that begin with `prefix` stand next to each other.
+bool contiguous(const Names& all, const std::string& prefix) {
+    auto in = [&](const std::string& s) { return s.rfind(prefix, 0) == 0; };
+    const auto first = std::find_if(all.begin(), all.end(), in);
+    const auto past = std::find_if_not(first, all.end(), in);
+    return std::none_of(past, all.end(), in);
+}
+
+} // namespace
+
+TEST(Files, ExistenceFollowsLinks) {
+    TempDir dir;
+    touch(dir / "file");
+    fs::create_directory(dir.path() / "folder");
+    fs::create_symlink(dir / "file", dir / "file-link");
+    fs::create_directory_symlink(dir / "folder", dir / "folder-link");
+    fs::create_symlink(dir / "missing", dir / "dangling");
+
+    EXPECT_TRUE(fileExists(dir / "file"));
+    EXPECT_TRUE(fileExists(dir / "file-link"));
+    EXPECT_FALSE(fileExists(dir / "folder"));
+    EXPECT_FALSE(fileExists(dir / "folder-link"));
+    EXPECT_FALSE(fileExists(dir / "dangling"));
+    EXPECT_FALSE(fileExists(""));
+    EXPECT_TRUE(folderExists(dir / "folder"));
+    EXPECT_TRUE(folderExists(dir / "folder-link"));
+    EXPECT_FALSE(folderExists(dir / "file"));
+    EXPECT_FALSE(folderExists(dir / "dangling"));
+    EXPECT_FALSE(folderExists(""));
+}
+
+TEST(Files, DeleteFile) {
+    TempDir dir;
+    touch(dir / "a.csv");
+    EXPECT_TRUE(deleteFile(dir / "a.csv"));
+    EXPECT_FALSE(fs::exists(dir.path() / "a.csv"));
+    EXPECT_FALSE(deleteFile(dir / "a.csv"));
+}
+
+TEST(Files, ReadAndWriteKeepBytes) {
+    TempDir dir;
+    const std::string bytes("a\0\r\n\xFF\x80", 6);
+    writeFile(dir / "f", bytes);
+    EXPECT_EQ(readFile(dir / "f"), bytes);
+    writeFile(dir / "f", "");
+    EXPECT_EQ(readFile(dir / "f"), "");
+}
+
+TEST(Files, WriteReplacesOnlyWhenComplete) {
+    TempDir dir;
+    writeFile(dir / "real.txt", "old");
+    fs::create_symlink(dir.path() / "real.txt", dir.path() / "link.txt");
+    writeFile(dir / "link.txt", "new");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt")) << "a link is written through";
+    EXPECT_EQ(readFile(dir / "real.txt"), "new");
+
+    fs::create_directory(dir.path() / "folder");
+    EXPECT_THROW(writeFile(dir / "folder", "x"), FileError);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3)
+        << "no temporary file is left behind";
+}
+
+TEST(Files, ErrorsCarryPathAndReason) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "folder");
+    struct Row {
+        std::string path;
+        int reason;
+        bool write;
+    };
+    const Row rows[] = {
+        {dir / "missing.txt", ENOENT, false},
+        {dir / "folder", EISDIR, false},
+        {dir / "no/such/folder.txt", ENOENT, true},
+        {dir / "folder", EISDIR, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        errno = EACCES; // a stale reason must not leak into the message
+        try {
+            if (row.write)
+                writeFile(row.path, "x");
+            else
+                readFile(row.path);
+            ADD_FAILURE() << "no FileError";
+        } catch (const FileError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(e.path(), row.path);
+            EXPECT_NE(what.find(row.path), std::string::npos) << what;
+            EXPECT_NE(what.find(std::strerror(row.reason)), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(Files, CurrentDirectoryHasNoTrailingSeparator) {
+    EXPECT_EQ(currentDirectory(), fs::current_path().string());
+    EXPECT_NE(currentDirectory().back(), '/');
+}
+
+class MidiListing : public testing::Test {
+protected:
+    // top/  a.mid  B.MID  c.Mid.txt  notes.txt  .hidden.mid  folder.mid/  sub/  other/
+    //       sub/ d.mid  deep/ e.mId    other/ f.mid    folder.mid/ g.mid
+    void SetUp() override {
+        top = dir / "top";
+        for (const char* f : {"sub/deep", "other", "folder.mid"})
+            fs::create_directories(fs::path(top) / f);
+        for (const char* f : {"a.mid", "B.MID", "c.Mid.txt", "notes.txt", ".hidden.mid",
+                              "sub/d.mid", "sub/deep/e.mId", "other/f.mid", "folder.mid/g.mid"})
+            touch(top + "/" + f);
+    }
+    TempDir dir;
+    std::string top;
+};
+
+TEST_F(MidiListing, OneFolderNamesWithoutFolders) {
+    EXPECT_EQ(sorted(listMidiFiles(top)), (Names{".hidden.mid", "B.MID", "a.mid"}));
+    EXPECT_TRUE(listMidiFiles(dir / "missing").empty());
+}
+
+TEST_F(MidiListing, RecursiveFullPathsDepthFirst) {
+    const Names all = listMidiFilesRecursive(top);
+    EXPECT_EQ(sorted(all),
+              sorted({top + "/.hidden.mid", top + "/B.MID", top + "/a.mid", top + "/sub/d.mid",
+                      top + "/sub/deep/e.mId", top + "/other/f.mid", top + "/folder.mid/g.mid"}));
+    // A sub-folder's files come together, where the sub-folder stands.
+    EXPECT_TRUE(contiguous(all, top + "/sub/"));
+    EXPECT_TRUE(contiguous(all, top + "/other/"));
+    EXPECT_TRUE(contiguous(all, top + "/folder.mid/"));
+}
+
+TEST_F(MidiListing, Links) {
+    touch(dir / "outside.mid");
+    fs::create_directories(dir.path() / "elsewhere");
+    touch(dir / "elsewhere/h.mid");
+    fs::create_symlink(dir / "outside.mid", top + "/linked.mid");
+    fs::create_directory_symlink(dir / "elsewhere", top + "/linked-folder.mid");
+    fs::create_directory_symlink(top, top + "/sub/loop");
+
+    // A link to a file is listed; a link to a folder is a folder: skipped, and never entered,
+    // so a link back up the tree cannot make the listing endless.
+    EXPECT_EQ(sorted(listMidiFiles(top)), (Names{".hidden.mid", "B.MID", "a.mid", "linked.mid"}));
+    const Names all = listMidiFilesRecursive(top);
+    EXPECT_EQ(all.size(), 8u);
+    EXPECT_NE(std::find(all.begin(), all.end(), top + "/linked.mid"), all.end());
+}

@@ -1,0 +1,72 @@
+#include "paths.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using namespace tonalis;
+
+namespace {
+
+struct PathRow {
+    const char* path;
+    PathStyle style;
+    std::string folder;                    // folderPart
+    std::optional<std::string> beforeLast; // textBeforeLastSeparator
+    std::string name;                      // fileNamePart
+    std::size_t separators;                // countSeparators
+};
+
+constexpr auto W = PathStyle::Windows;
+constexpr auto P = PathStyle::Posix;
+
+} // namespace
+
+TEST(Paths, FolderAndNameParts) {
+    const PathRow rows[] = {
+        // A deeper file gives its folder; a file in a drive's root keeps the root's backslash
+        // as folder part but only the drive and colon as text before the last backslash.
+        {"C:\\Music\\Drums\\Song.mid", W, "C:\\Music\\Drums", "C:\\Music\\Drums", "Song.mid", 3},
+        {"C:\\Song.mid", W, "C:\\", "C:", "Song.mid", 1},
+        {"C:Song.mid", W, "C:", std::nullopt, "Song.mid", 0},
+        {"C:\\", W, "C:\\", "C:", "", 1},
+        {"C:\\Music\\", W, "C:\\Music", "C:\\Music", "", 2},
+        {"C:\\Music\\\\Song.mid", W, "C:\\Music\\\\", "C:\\Music\\", "Song.mid", 3},
+        {"\\Song.mid", W, "\\", std::nullopt, "Song.mid", 1},
+        {"\\\\server\\share\\Song.mid", W, "\\\\server\\share", "\\\\server\\share", "Song.mid", 4},
+        {"Song.mid", W, "", std::nullopt, "Song.mid", 0},
+        {"", W, "", std::nullopt, "", 0},
+        {"/home/u/Song.mid", W, "", std::nullopt, "/home/u/Song.mid", 0},
+        // The same rules with "/" and no drive colon.
+        {"/home/u/Song.mid", P, "/home/u", "/home/u", "Song.mid", 3},
+        {"/Song.mid", P, "/", std::nullopt, "Song.mid", 1},
+        {"/", P, "/", std::nullopt, "", 1},
+        {"/home/u/", P, "/home/u", "/home/u", "", 3},
+        {"//Song.mid", P, "//", "/", "Song.mid", 2},
+        {"music/Song.mid", P, "music", "music", "Song.mid", 1},
+        {"a:b.mid", P, "", std::nullopt, "a:b.mid", 0},
+        {"C:\\Music\\Song.mid", P, "", std::nullopt, "C:\\Music\\Song.mid", 0},
+        {"Song.mid", P, "", std::nullopt, "Song.mid", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + (row.style == W ? " (Windows)" : " (POSIX)"));
+        EXPECT_EQ(folderPart(row.path, row.style), row.folder);
+        EXPECT_EQ(textBeforeLastSeparator(row.path, row.style), row.beforeLast);
+        EXPECT_EQ(fileNamePart(row.path, row.style), row.name);
+        EXPECT_EQ(countSeparators(row.path, row.style), row.separators);
+    }
+}
+
+TEST(Paths, JoinAndDrop) {
+    EXPECT_EQ(joinPath("C:\\Tonalis", "run.bat", W), "C:\\Tonalis\\run.bat");
+    EXPECT_EQ(joinPath("C:\\", "run.bat", W), "C:\\\\run.bat"); // plain concatenation
+    EXPECT_EQ(joinPath("/home/u", "run.bat", P), "/home/u/run.bat");
+    EXPECT_EQ(joinPath("", "x", P), "/x");
+    EXPECT_EQ(separator(W), '\\');
+    EXPECT_EQ(separator(P), '/');
+    EXPECT_EQ(dropLastChars("Song.mid", 4), "Song");
+    EXPECT_EQ(dropLastChars("Grüße.MID", 4), "Grüße");
+    EXPECT_EQ(dropLastChars(".mid", 4), "");
+    EXPECT_EQ(dropLastChars("ab", 4), "");
+}

@@ -1,0 +1,360 @@
+// The run with stand-in converters that copy their input: the "MIDI" files here hold CSV text,
+// so what the run did can be read straight from its outputs.
+
+#include "errors.h"
+#include "run_harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace tonalis;
+using namespace tonalis::test;
+
+namespace {
+
+const std::string kSong = "0, 0, Header, 1, 1, 480\n"
+                          "1, 0, Start_track\n"
+                          "1, 0, Note_on_c, 9, 36, 100\n"
+                          "1, 10, Note_off_c, 9, 36, 0\n"
+                          "1, 10, Note_on_c, 9, 40, 100\n"
+                          "1, 20, End_track\n"
+                          "0, 0, End_of_file\n";
+// kSong after the map 36 -> 38, as the run saves it.
+const std::string kSongMapped = "0, 0, Header, 1, 1, 480\r\n"
+                                "1, 0, Start_track\r\n"
+                                "1, 0, Note_on_c, 9, 38, 100\r\n"
+                                "1, 10, Note_off_c, 9, 38, 0\r\n"
+                                "1, 20, End_track\r\n"
+                                "0, 0, End_of_file\r\n";
+// Only a note the map does not list: nothing changes.
+const std::string kNoChange = "0, 0, Header, 1, 1, 480\n"
+                              "1, 0, Note_on_c, 9, 40, 100\n"
+                              "1, 20, End_track\n";
+
+struct StandInRun : RunHarness {
+    fs::path src = root.path() / "src";
+    fs::path out = root.path() / "out";
+    StandInRun() {
+        fs::create_directories(out);
+        writeMap({mapLine(36, 38)});
+        page.Edit3 = "_x";
+    }
+    void single(const std::string& name, const std::string& text) {
+        writeText(src / name, text);
+        page.RadioButton1 = true;
+        page.Edit1 = (src / name).string();
+        page.Edit2 = out.string();
+    }
+    void folder(const std::vector<std::pair<std::string, std::string>>& files, bool subFolders,
+                bool sameFolder) {
+        for (const auto& [name, text] : files)
+            writeText(src / name, text);
+        page.RadioButton1 = false;
+        page.CheckBox3 = subFolders;
+        page.RadioButton4 = sameFolder;
+        page.Edit1 = src.string();
+        page.Edit2 = sameFolder ? src.string() : out.string();
+    }
+};
+
+TEST(Run, SingleFile) {
+    StandInRun t;
+    t.single("Chanté.mid", kSong);
+    t.run.Button1Click();
+
+    const std::string csv = (t.out / "Chanté_x.csv").string();
+    const std::string mid = (t.out / "Chanté_x.mid").string();
+    EXPECT_EQ(t.logLines(), (std::vector<std::string>{
+                                "Number of files to convert = 1",
+                                "Source file = " + t.page.Edit1,
+                                "New csv file created: " + csv,
+                                "Done - changed midi 2 times.",
+                                "Finished with 1 midi file.",
+                            }));
+    EXPECT_TRUE(t.dialogs.boxes.empty());
+    EXPECT_EQ(readText(mid), kSongMapped);
+    EXPECT_FALSE(fs::exists(csv));
+    EXPECT_EQ(readText(t.src / "Chanté.mid"), kSong);
+    EXPECT_EQ(t.run.SourceFileName, "Chanté.mid");
+    EXPECT_EQ(t.run.BaseName, "Chanté");
+    EXPECT_EQ(t.run.CsvPath, csv);
+    EXPECT_EQ(t.run.ChangeCount, 2);
+
+    // Each converter got its two arguments; run.bat records the last command line in the
+    // 8-bit code page with CR LF.
+    const std::string csvmidi = (t.app / "Csvmidi.exe").string();
+    EXPECT_EQ(t.calls(), "Midicsv.exe\t" + t.page.Edit1 + "\t" + csv + "\nCsvmidi.exe\t" + csv +
+                             "\t" + mid + "\n");
+    const std::string command = "\"" + csvmidi + "\" \"" + csv + "\" \"" + mid + "\"";
+    EXPECT_EQ(t.memos.MemoBatch.lines(), std::vector<std::string>{command});
+    std::string ansi = command + "\r\n";
+    for (std::size_t at; (at = ansi.find("é")) != std::string::npos;)
+        ansi.replace(at, 2, "\xE9");
+    EXPECT_EQ(readText(t.app / "run.bat"), ansi);
+
+    EXPECT_EQ(t.setupText(), "<MIDIFILE>\r\nmap.txt\r\n<MIDIFILE\\>\r\n<LASTM>map.txt\r\n");
+    EXPECT_TRUE(t.memos.MemoView.lines().empty());
+    EXPECT_EQ(t.window.styleResets, 1);
+    EXPECT_EQ(t.window.idles, 1);
+    EXPECT_TRUE(t.window.edit2Changes.empty());
+}
+
+TEST(Run, VerboseLogOfOneFile) {
+    StandInRun t;
+    t.single("s.mid", kSong);
+    t.log.setVerbose(true);
+    t.run.Button1Click();
+    const std::string csv = (t.out / "s_x.csv").string();
+    const std::string mid = (t.out / "s_x.mid").string();
+    const std::string app = t.app.string();
+    EXPECT_EQ(
+        t.logLines(),
+        (std::vector<std::string>{
+            "Starting... All Memos cleared. ",
+            "Starting idiot test...",
+            "Number of files to convert = 1",
+            "Loading midi tranporter file arrays...",
+            "Source file = " + t.page.Edit1,
+            "csv name = " + csv,
+            "Target folder = " + t.out.string(),
+            "Command to run: \"" + app + "/Midicsv.exe\" \"" + t.page.Edit1 + "\" \"" + csv + "\"",
+            "Completed preparation. Starting...",
+            "Completed loading csv...",
+            "Checking Trans file for Header and Footer...",
+            "Header and Footer OK",
+            "Clipped bottom comments OK",
+            "Checking Core structure lines...",
+            "Basic Trans file structure OK",
+            " 36   38",
+            "Checking Trans file core code logic... ",
+            "All Checks OK",
+            "Washing willies and stains...",
+            "Changed midi 36 for midi 38",
+            "Changed midi 36 for midi 38",
+            "New csv file created: " + csv,
+            "Command to run: \"" + app + "/Csvmidi.exe\" \"" + csv + "\" \"" + mid + "\"",
+            "Completed final preparation...",
+            "Done - changed midi 2 times.",
+            "Finished with 1 midi file.",
+        }));
+}
+
+TEST(Run, StartClearsTheBuffers) {
+    StandInRun t;
+    t.memos.MemoLog.add("old log");
+    t.memos.MemoBatch.add("old batch");
+    t.memos.MemoView.add("old view");
+    t.memos.MemoData.add("old data");
+    t.page.Edit1 = "";
+    t.run.Button1Click();
+    EXPECT_EQ(t.logLines(),
+              std::vector<std::string>{"Fail - no Source folder or file selected..."});
+    EXPECT_EQ(t.memos.MemoBatch.count() + t.memos.MemoView.count() + t.memos.MemoData.count(), 0u);
+    EXPECT_EQ(t.window.styleResets, 1);
+}
+
+TEST(Run, FolderRunSkipsAFileWithoutChanges) {
+    StandInRun t;
+    t.folder({{"a.mid", kSong}, {"b.mid", kNoChange}}, false, false);
+    t.run.Button1Click();
+    const auto& log = t.logLines();
+    EXPECT_EQ(log.front(), "Number of files to convert = 2");
+    EXPECT_EQ(log.back(), "Finished with 2 midi files.");
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "No notes found in last file to transpose. Cleaning up..."),
+              1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Done - changed midi 2 times."), 1);
+    EXPECT_EQ(filesBelow(t.out), std::vector<std::string>{"a_x.mid"});
+    EXPECT_EQ(readText(t.out / "a_x.mid"), kSongMapped);
+    EXPECT_FALSE(t.run.FileList.has_value());
+    EXPECT_EQ(t.window.idles, 2);
+    EXPECT_NE(t.setupText().find("<LASTM>map.txt"), std::string::npos);
+}
+
+TEST(Run, FolderEntryReachesTheConverterUnderItsOwnName) {
+    StandInRun t;
+    t.folder({{"Song.MID", kSong}, {"b.mid", kSong}}, false, false);
+    t.run.Button1Click();
+    EXPECT_NE(t.calls().find("Midicsv.exe\t" + (t.src / "Song.MID").string() + "\t"),
+              std::string::npos);
+    EXPECT_EQ(readText(t.out / "Song_x.mid"), kSongMapped);
+}
+
+TEST(Run, SubFoldersWriteBesideEachSource) {
+    StandInRun t;
+    t.folder({{"one/a.mid", kSong}, {"two/b.mid", kSong}, {"two/deep/c.mid", kSong}}, true, true);
+    t.run.Button1Click();
+    EXPECT_EQ(t.logLines().back(), "Finished with 3 midi files.");
+    EXPECT_EQ(filesBelow(t.src),
+              (std::vector<std::string>{"one/a.mid", "one/a_x.mid", "two/b.mid", "two/b_x.mid",
+                                        "two/deep/c.mid", "two/deep/c_x.mid"}));
+    // Edit2 keeps the folder of the last file converted.
+    ASSERT_EQ(t.window.edit2Changes.size(), 3u);
+    EXPECT_EQ(t.page.Edit2, t.window.edit2Changes.back());
+    const std::string calls = t.calls();
+    const std::size_t last = calls.rfind("Midicsv.exe\t") + 12;
+    const std::string lastSource = calls.substr(last, calls.find('\t', last) - last);
+    EXPECT_EQ(t.page.Edit2, fs::path(lastSource).parent_path().string());
+}
+
+TEST(Run, OtherTargetWithSubFoldersIsRefused) {
+    StandInRun t;
+    t.folder({{"one/a.mid", kSong}, {"b.mid", kSong}}, true, false);
+    t.memos.MemoLog.add("old");
+    t.run.Button1Click();
+    ASSERT_EQ(t.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Warning);
+    EXPECT_EQ(t.dialogs.boxes[0].text, " Other target folder not available with multiple files  "
+                                       "\r\r Select Same target folder... ");
+    EXPECT_TRUE(t.logLines().empty());
+    EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
+    EXPECT_EQ(t.setupText(), kSetupText);
+}
+
+TEST(Run, FailingTransposerFileStopsOnFileOne) {
+    StandInRun t;
+    t.writeMap({mapLine(36, 38), "200  38"});
+    t.folder({{"a.mid", kSong}, {"b.mid", kSong}}, false, false);
+    t.run.Button1Click();
+    const auto& log = t.logLines();
+    EXPECT_EQ(log.back(), "Error - Source 200 out of index...");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("Finished", 0) == 0; }),
+              0);
+    // File 1's CSV file stays; file 2 is never converted.
+    EXPECT_EQ(filesBelow(t.out).size(), 1u);
+    EXPECT_EQ(filesBelow(t.out)[0].substr(1), "_x.csv");
+    const std::string calls = t.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1);
+    EXPECT_EQ(t.setupText(), kSetupText);
+    EXPECT_FALSE(t.run.FileList.has_value());
+}
+
+TEST(Run, MissingTransposerFileEndsTheRunWithAFileError) {
+    StandInRun t;
+    t.folder({{"a.mid", kSong}, {"b.mid", kSong}}, false, false);
+    t.page.ComboBox1 = "gone.txt";
+    EXPECT_THROW(t.run.Button1Click(), FileError);
+    EXPECT_FALSE(t.run.FileList.has_value());
+    EXPECT_EQ(t.setupText(), kSetupText);
+}
+
+TEST(Run, FailedMidiToCsvIsReportedAndNothingIsLoaded) {
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "exit status 3" : "no program");
+        StandInRun t;
+        t.folder({{"a.mid", kSong + "FAIL:Midicsv.exe\n"}, {"b.mid", kSong}}, false, false);
+        if (!starts)
+            fs::remove(t.app / "Midicsv.exe");
+        // A CSV file an earlier run left behind is not taken for the new one.
+        const std::string stale = kSong;
+        writeText(t.out / "a_x.csv", stale);
+        writeText(t.out / "b_x.csv", stale);
+        t.run.Button1Click();
+
+        ASSERT_EQ(t.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Error);
+        const std::string& last = t.logLines().back();
+        EXPECT_EQ(last.rfind("Error - ", 0), 0u) << last;
+        if (starts) {
+            EXPECT_EQ(last, "Error - Midicsv.exe could not convert " + (t.src / "a.mid").string() +
+                                " (exit code 3)");
+        } else {
+            EXPECT_NE(last.find("(it did not start)"), std::string::npos) << last;
+        }
+        EXPECT_FALSE(fs::exists(t.out / "a_x.mid"));
+        EXPECT_EQ(readText(t.out / "a_x.csv"), stale);
+        EXPECT_EQ(t.setupText(), kSetupText);
+        EXPECT_FALSE(t.run.FileList.has_value());
+    }
+}
+
+TEST(Run, FailedCsvToMidiRemovesWhatItWroteAndKeepsTheCsv) {
+    StandInRun t;
+    t.folder({{"a.mid", kSong + "FAIL_AFTER_WRITE:Csvmidi.exe\n"},
+              {"b.mid", kSong + "FAIL_AFTER_WRITE:Csvmidi.exe\n"}},
+             false, false);
+    t.run.Button1Click();
+    const auto& log = t.logLines();
+    const std::string& last = log.back();
+    EXPECT_EQ(last.rfind("Error - Csvmidi.exe could not convert ", 0), 0u) << last;
+    EXPECT_NE(last.find("exit code 1"), std::string::npos);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) {
+                                return l.rfind("Done - ", 0) == 0 || l.rfind("Finished", 0) == 0;
+                            }),
+              0);
+    ASSERT_EQ(t.dialogs.boxes.size(), 1u);
+    // The one file converted keeps its CSV file; no MIDI file is left; the run stopped there.
+    const auto files = filesBelow(t.out);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].substr(1), "_x.csv");
+    EXPECT_NE(last.find((t.out / files[0]).string()), std::string::npos);
+    const std::string calls = t.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 2);
+    EXPECT_EQ(t.setupText(), kSetupText);
+}
+
+TEST(Run, FailedCsvToMidiKeepsAnEarlierOutputItDidNotTouch) {
+    StandInRun t;
+    t.single("a.mid", kSong + "FAIL:Csvmidi.exe\n");
+    writeText(t.out / "a_x.mid", "earlier output");
+    t.run.Button1Click();
+    EXPECT_EQ(readText(t.out / "a_x.mid"), "earlier output");
+    EXPECT_TRUE(fs::exists(t.out / "a_x.csv"));
+    EXPECT_NE(t.logLines().back().find("exit code 3"), std::string::npos);
+}
+
+TEST(Run, NeverWritesOverItsSource) {
+    struct Row {
+        const char* name;
+        std::function<void(StandInRun&)> setup;
+    } rows[] = {
+        {"EmptySuffixSameFolder",
+         [](StandInRun& t) {
+             t.folder({{"a.mid", kSong}, {"b.mid", kSong}}, false, true);
+             t.page.Edit3 = "";
+         }},
+        {"EmptySuffixSameFolderWithSubFolders",
+         [](StandInRun& t) {
+             t.folder({{"a.mid", kSong}, {"s/b.mid", kSong}}, true, true);
+             t.page.Edit3 = "";
+         }},
+        {"OtherTargetSpelledDifferently",
+         [](StandInRun& t) {
+             t.folder({{"a.mid", kSong}, {"b.mid", kSong}}, false, false);
+             t.page.Edit3 = "";
+             t.page.Edit2 = t.src.string() + "/./";
+         }},
+        {"OutputWouldBeAnotherSourceOfTheRun",
+         [](StandInRun& t) {
+             t.folder({{"a.mid", kSong}, {"a_x.mid", kSong}}, false, true);
+             t.page.Edit3 = "_x";
+         }},
+        {"CsvFileWouldBeTheSource",
+         [](StandInRun& t) {
+             t.src = t.root.path() / "songs.mid";
+             t.single("tune.csv", kSong);
+             t.page.Edit2 = t.src.string();
+             t.page.Edit3 = "";
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInRun t;
+        row.setup(t);
+        const auto before = filesBelow(t.src);
+        t.run.Button1Click();
+        ASSERT_EQ(t.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Error);
+        EXPECT_EQ(t.logLines().back().rfind("Fail - The new file would overwrite a source file", 0),
+                  0u);
+        EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
+        EXPECT_EQ(filesBelow(t.src), before);
+        for (const auto& f : before)
+            EXPECT_EQ(readText(t.src / f), kSong);
+        EXPECT_EQ(t.setupText(), kSetupText);
+        EXPECT_FALSE(t.run.FileList.has_value());
+    }
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// A stand-in for both converters in the run tests: copies its input file to its output file
+// and records the call. It appends one line per call to calls.txt beside itself: the program's
+// own name and each argument, separated by a tab.
+//
+// An input holding "FAIL:" and the program's own name (say "FAIL:Csvmidi.exe") makes it exit
+// with status 3 and write nothing; one holding "FAIL_AFTER_WRITE:" and its name makes it write
+// the copy and then exit with status 1.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    const fs::path self(argv[0]);
+    {
+        std::ofstream calls(self.parent_path() / "calls.txt", std::ios::app | std::ios::binary);
+        calls << self.filename().string();
+        for (int i = 1; i < argc; ++i)
+            calls << '\t' << argv[i];
+        calls << '\n';
+    }
+    if (argc != 3)
+        return 2;
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in)
+        return 2;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = self.filename().string();
+    const bool failAfterWrite = text.find("FAIL_AFTER_WRITE:" + name) != std::string::npos;
+    if (text.find("FAIL:" + name) != std::string::npos)
+        return 3;
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out << text;
+    return out && !failAfterWrite ? 0 : 1;
+}

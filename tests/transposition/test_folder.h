@@ -1,0 +1,63 @@
+#pragma once
+// Small file helpers for the transposition tests.
+
+#include "../support/temp_dir.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tonalis::test {
+
+namespace fs = std::filesystem;
+
+using TempFolder = testing_support::TempDir;
+
+inline void writeText(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Copies a built program into `folder` under `name`, ready to run.
+inline void installProgram(const fs::path& program, const fs::path& folder,
+                           const std::string& name) {
+    fs::create_directories(folder);
+    fs::copy_file(program, folder / name, fs::copy_options::overwrite_existing);
+}
+
+// A transposer file: the ruler, the core lines as given, the footer and a comment.
+inline std::string transposerText(const std::vector<std::string>& core) {
+    std::string text = "1234567890123\r\n";
+    for (const auto& line : core)
+        text += line + "\r\n";
+    return text + "END\r\ncomment\r\n";
+}
+
+// A core line mapping source to target in their columns.
+inline std::string mapLine(int source, int target) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%3d  %3d", source, target);
+    return line;
+}
+
+// Every file below `folder`, as paths relative to it, sorted.
+inline std::vector<std::string> filesBelow(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            out.push_back(fs::relative(e.path(), folder).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace tonalis::test

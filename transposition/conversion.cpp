@@ -1,0 +1,126 @@
+// The calls of the two converters for one source file.
+
+#include "transposition_run.h"
+
+#include "files.h"
+#include "paths.h"
+#include "process.h"
+
+#include <filesystem>
+
+namespace tonalis {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What lies at a path, to tell afterwards whether a program wrote there.
+struct FileStamp {
+    bool exists = false;
+    fs::file_time_type time{};
+    std::uintmax_t size = 0;
+
+    static FileStamp of(const std::string& path) {
+        FileStamp s;
+        std::error_code ec;
+        const fs::path p(reinterpret_cast<const char8_t*>(path.c_str()));
+        s.exists = fs::is_regular_file(p, ec);
+        if (s.exists) {
+            s.time = fs::last_write_time(p, ec);
+            s.size = fs::file_size(p, ec);
+        }
+        return s;
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::string exitText(int code) {
+    return code == -1 ? "it did not start" : "exit code " + std::to_string(code);
+}
+
+} // namespace
+
+std::string TranspositionRun::fileListEntry(int i) const {
+    if (!FileList)
+        return {};
+    return FileList->at(static_cast<std::size_t>(i));
+}
+
+std::string TranspositionRun::recordCommand(const char* converter, const std::string& input,
+                                            const std::string& output, bool deleteOldBatch) {
+    const std::string program = joinPath(AppFolder, converter);
+    const std::string batch = joinPath(AppFolder, kBatchFile);
+    const std::string command = commandLine(program, {input, output});
+    memos.MemoBatch.clear();
+    memos.MemoBatch.add(command);
+    log.detail("Command to run: " + command);
+    if (deleteOldBatch && fileExists(batch))
+        deleteFile(batch);
+    memos.MemoBatch.save(batch);
+    return program;
+}
+
+int TranspositionRun::DoMidi2csv(int i) {
+    const FilePaths paths = pathsForFile(page, fileListEntry(i));
+    if (sourceMode(page) == SourceMode::SingleFile)
+        SourceFileName = paths.SourceFileName;
+    BaseName = paths.BaseName;
+    if (paths.targetFolderIsEntrys) {
+        page.Edit2 = paths.targetFolder;
+        window.Edit2Changed(page.Edit2);
+    }
+    CsvPath = paths.CsvPath;
+    if (sourceMode(page) == SourceMode::SingleFile)
+        log.add("Source file = " + page.Edit1);
+    log.detail("csv name = " + CsvPath);
+    log.detail("Target folder = " + page.Edit2);
+
+    const std::string program = recordCommand(kMidiToCsv, paths.inputPath, CsvPath, false);
+    log.detail("Completed preparation. Starting...");
+    const int code = executeAndWait(program, {paths.inputPath, CsvPath});
+    if (code != 0) {
+        fail(BoxKind::Error,
+             " Conversion failed!  \r\r Error - Midicsv.exe could not read the midi file... ",
+             "Error - Midicsv.exe could not convert " + paths.inputPath + " (" + exitText(code) +
+                 ")");
+        return 0;
+    }
+    memos.MemoView.clear();
+    memos.MemoView.load(CsvPath);
+    log.detail("Completed loading csv...");
+    return 1;
+}
+
+int TranspositionRun::DoSwapMF() {
+    return tonalis::DoSwapMF(memos.MemoData, memos.MemoView, noteMap, log);
+}
+
+void TranspositionRun::DoArrays() {
+    tonalis::DoArrays(memos.MemoData, noteMap);
+}
+
+int TranspositionRun::DoFileOutput() {
+    memos.MemoView.save(CsvPath);
+    log.add("New csv file created: " + CsvPath);
+    const std::string midiPath = dropLastChars(CsvPath, 4) + ".mid";
+    const std::string program = recordCommand(kCsvToMidi, CsvPath, midiPath, true);
+    log.detail("Completed final preparation...");
+    const FileStamp before = FileStamp::of(midiPath);
+    const int code = executeAndWait(program, {CsvPath, midiPath});
+    if (code != 0) {
+        // A file the failed conversion wrote is removed; one it left alone stays.
+        if (!(FileStamp::of(midiPath) == before))
+            deleteFile(midiPath);
+        fail(BoxKind::Error,
+             " Conversion failed!  \r\r Error - Csvmidi.exe could not write the new midi file... ",
+             "Error - Csvmidi.exe could not convert " + CsvPath + " into " + midiPath + " (" +
+                 exitText(code) + "); the csv file is kept");
+        return 0;
+    }
+    if (fileExists(CsvPath))
+        deleteFile(CsvPath);
+    log.add("Done - changed midi " + std::to_string(ChangeCount) + " times.");
+    return 1;
+}
+
+} // namespace tonalis

@@ -1,0 +1,75 @@
+#include "transposition_run.h"
+
+#include "files.h"
+#include "setup_file.h"
+#include "trans_file.h"
+
+namespace tonalis {
+
+namespace {
+
+// Releases FileList however the run ends.
+struct FileListRelease {
+    std::optional<std::vector<std::string>>& list;
+    ~FileListRelease() { list.reset(); }
+};
+
+} // namespace
+
+TranspositionRun::TranspositionRun(std::string appFolder, PageOne& page, Memos& memos, RunLog& log,
+                                   Dialogs& dialogs, RunWindow& window)
+    : AppFolder(std::move(appFolder)), page(page), memos(memos), log(log), dialogs(dialogs),
+      window(window) {}
+
+void TranspositionRun::Button1Click() {
+    log.clear();
+    memos.MemoBatch.clear();
+    memos.MemoView.clear();
+    memos.MemoData.clear();
+    log.detail("Starting... All Memos cleared. ");
+    log.detail("Starting idiot test...");
+    window.resetLogStyle();
+
+    if (!page.RadioButton1 && page.CheckBox3 && !page.RadioButton4) {
+        dialogs.messageBox(BoxKind::Warning, " Other target folder not available with multiple "
+                                             "files  \r\r Select Same target folder... ");
+        return;
+    }
+
+    FileListRelease release{FileList};
+    const int n = DoChecksMF();
+    if (n == 0)
+        return;
+    log.add("Number of files to convert = " + std::to_string(n));
+    log.detail("Loading midi tranporter file arrays...");
+    DoArrays();
+    if (n > 1)
+        FileList->insert(FileList->begin(), "Dummy 1st zero line");
+    if (DoTargetChecks(n) == 0)
+        return;
+
+    for (int i = 1; i <= n; ++i) {
+        if (DoMidi2csv(i) == 0)
+            return;
+        if (LoadMidiTrans(AppFolder, page.ComboBox1, memos.MemoData, log) != 1)
+            return;
+        ChangeCount = DoSwapMF();
+        if (ChangeCount != 0) {
+            if (DoFileOutput() == 0)
+                return;
+        } else {
+            log.add("No notes found in last file to transpose. Cleaning up...");
+            if (fileExists(CsvPath))
+                deleteFile(CsvPath);
+        }
+        window.idle();
+    }
+
+    log.add(n == 1 ? "Finished with 1 midi file."
+                   : "Finished with " + std::to_string(n) + " midi files.");
+    FileList.reset();
+    // The setup file of the current directory, as the window found it at start-up.
+    RecordLastUsed("setup.txt", page.ComboBox1, memos.MemoView);
+}
+
+} // namespace tonalis

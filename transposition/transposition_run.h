@@ -1,0 +1,82 @@
+#pragma once
+// The transposition run behind the Start button of page 1: checks the user's choices, then for
+// each source MIDI file has Midicsv.exe write its CSV text, loads and validates the transposer
+// file, remaps the notes and has Csvmidi.exe write the new MIDI file. Everything it reports goes
+// to the run log and to message boxes; the window only calls Button1Click.
+//
+// The converters are started directly with their two arguments (input, output), never through
+// a command interpreter; run.bat in the application folder still records the last command line.
+
+#include "dialogs.h"
+#include "file_paths.h"
+#include "log.h"
+#include "memos.h"
+#include "note_map.h"
+#include "page_one.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tonalis {
+
+class RunWindow { // what a transposition run does to the window
+public:
+    virtual ~RunWindow() = default;
+    virtual void Edit2Changed(const std::string& text) = 0; // sub-folder mode rewrote Edit2
+    virtual void resetLogStyle() = 0; // log text colour 255,255,128 and bold off
+    virtual void idle() = 0;          // between files: let the window repaint
+};
+
+class TranspositionRun {
+public:
+    TranspositionRun(std::string appFolder, PageOne& page, Memos& memos, RunLog& log,
+                     Dialogs& dialogs, RunWindow& window);
+
+    // The whole run; updates page.Edit2 where it must.
+    void Button1Click();
+
+    // The input checks. 0: stop (a box has been shown); 1: single-file mode; n >= 2: a folder
+    // mode, and FileList holds the n files.
+    int DoChecksMF();
+    // 1 when no file of the run would write its CSV or MIDI file over its own source; otherwise
+    // a box and a "Fail - " line, and 0. In a folder run FileList already has its placeholder.
+    int DoTargetChecks(int fileCount);
+    // Resets the note map and MemoData.
+    void DoArrays();
+    // File i (from 1): derives its names, records and runs Midicsv.exe and loads the CSV text
+    // into MemoView. 0 when the converter failed (box and "Error - " line shown), else 1.
+    int DoMidi2csv(int i);
+    // Remaps the notes of MemoView; the number of notes changed.
+    int DoSwapMF();
+    // Saves MemoView as the CSV file and runs Csvmidi.exe. 0 when the converter failed (box and
+    // "Error - " line shown; the CSV file is kept), else 1.
+    int DoFileOutput();
+
+    // Per-file values, overwritten for every file.
+    std::string SourceFileName, BaseName, CsvPath;
+    int ChangeCount = 0;
+    // The source files of a folder run, behind a placeholder entry once the run starts.
+    std::optional<std::vector<std::string>> FileList;
+    NoteMap noteMap;
+
+private:
+    // Records the converter's command line in MemoBatch and run.bat; returns its program path.
+    std::string recordCommand(const char* converter, const std::string& input,
+                              const std::string& output, bool deleteOldBatch);
+    void fail(BoxKind kind, const std::string& box, const std::string& logLine);
+    std::string fileListEntry(int i) const;
+
+    std::string AppFolder;
+    PageOne& page;
+    Memos& memos;
+    RunLog& log;
+    Dialogs& dialogs;
+    RunWindow& window;
+};
+
+// Appends to `list` the names (no folder part) of the files directly inside `folder` that
+// match "*.mid" in any letter case, in listing order. Given no list, does nothing.
+void CollectMidiFiles(const std::string& folder, std::vector<std::string>* list);
+
+} // namespace tonalis
