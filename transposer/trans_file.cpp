@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace tonalis {
 
@@ -36,22 +37,35 @@ std::string structureError(const std::string& line) {
     return error;
 }
 
+// The fields of a core line that the logic check compares, read once per line.
+struct CoreFields {
+    std::string source;
+    std::int32_t sourceValue;
+    bool deleteRange;
+    std::int32_t targetValue; // read only for a delete range
+};
+
 // The error line of the first conflicting ordered pair (j, k), or "" when there is none.
 std::string logicError(const LineBuffer& core) {
-    for (std::size_t j = 0; j < core.count(); ++j) {
-        const std::string sourceJ = sourceField(core.get(j));
-        for (std::size_t k = 0; k < core.count(); ++k) {
+    std::vector<CoreFields> fields;
+    fields.reserve(core.count());
+    for (const auto& line : core.lines()) {
+        const bool range = isDeleteRange(line);
+        std::string source = sourceField(line);
+        const std::int32_t value = toInteger(source);
+        fields.push_back(
+            {std::move(source), value, range, range ? toInteger(targetField(line)) : 0});
+    }
+    for (std::size_t j = 0; j < fields.size(); ++j) {
+        for (std::size_t k = 0; k < fields.size(); ++k) {
             if (k == j)
                 continue;
-            const std::string& lineK = core.get(k);
-            const std::string sourceK = sourceField(lineK);
-            if (isDeleteRange(lineK)) {
-                const std::int32_t note = toInteger(sourceJ);
-                if (note >= toInteger(sourceK) && note <= toInteger(targetField(lineK)))
-                    return "Error - RANGE from " + sourceK + " contains a source in another line";
-            }
-            if (sourceJ == sourceK)
-                return "Error - Source " + sourceJ + " duplicated in another line";
+            const CoreFields& lineK = fields[k];
+            if (lineK.deleteRange && fields[j].sourceValue >= lineK.sourceValue &&
+                fields[j].sourceValue <= lineK.targetValue)
+                return "Error - RANGE from " + lineK.source + " contains a source in another line";
+            if (fields[j].source == lineK.source)
+                return "Error - Source " + fields[j].source + " duplicated in another line";
         }
     }
     return {};
