@@ -419,6 +419,8 @@ void TForm1::Button3Click() {
         return;
     if (Help->isHidden())
         Help->show();
+    if (Help->isMinimized()) // in front means restored too; it was not hidden, so no reload
+        Help->setWindowState(Help->windowState() & ~Qt::WindowMinimized);
     Help->raise();
     Help->activateWindow();
 }

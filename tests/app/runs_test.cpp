@@ -124,6 +124,10 @@ TEST_F(WindowTest, HelpShowsTheHelpWindowAndBringsItToTheFront) {
     put("Help.rtf", "{\\rtf1 Second}");
     QTest::mouseClick(w.Button3, Qt::LeftButton); // already open: to the front, no reload
     EXPECT_EQ(text(help.RichEdit1->toPlainText()), "First");
+    help.showMinimized();
+    QTest::mouseClick(w.Button3, Qt::LeftButton); // minimized: restored, still no reload
+    EXPECT_FALSE(help.isMinimized());
+    EXPECT_EQ(text(help.RichEdit1->toPlainText()), "First");
     help.close();
     QTest::mouseClick(w.Button3, Qt::LeftButton);
     EXPECT_TRUE(help.isVisible());
