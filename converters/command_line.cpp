@@ -1,5 +1,8 @@
 #include "command_line.h"
 
+#include "file_io.h"
+
+#include <cstdio>
 #include <vector>
 
 namespace tonalis::conv {
@@ -56,6 +59,30 @@ std::string inputName(const std::string& path) {
 
 std::string outputName(const std::string& path) {
     return path == "-" ? std::string("standard output") : path;
+}
+
+std::optional<CommandLine> startProgram(int argc, const char* const* argv, std::string_view options,
+                                        const char* usage, void (*say)(const std::string&),
+                                        int& status) {
+    std::string error;
+    auto cl = parseCommandLine(argc, argv, options, error);
+    if (!cl) {
+        say(error);
+        std::fputs(usage, stderr);
+        status = 2;
+        return std::nullopt;
+    }
+    if (cl->help) {
+        std::fputs(usage, stdout);
+        status = 0;
+        return std::nullopt;
+    }
+    if (sameFile(cl->input, cl->output)) {
+        say(outputName(cl->output) + ": is the input file; it is not overwritten");
+        status = 2;
+        return std::nullopt;
+    }
+    return cl;
 }
 
 } // namespace tonalis::conv

@@ -21,6 +21,13 @@ struct CommandLine {
 std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv,
                                             std::string_view options, std::string& error);
 
+// The common start of both programs: parses the command line, prints the usage for -h, and
+// refuses an output that is the input file. Returns the command line to go on with, or nothing
+// with `status` set to the exit status to end with. Messages go to `say`.
+std::optional<CommandLine> startProgram(int argc, const char* const* argv, std::string_view options,
+                                        const char* usage, void (*say)(const std::string&),
+                                        int& status);
+
 // The name of an input or output in messages.
 std::string inputName(const std::string& path);
 std::string outputName(const std::string& path);

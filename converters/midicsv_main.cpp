@@ -44,23 +44,13 @@ public:
 };
 
 int run(int argc, char** argv) {
+    int status = 0;
+    const auto cl = startProgram(argc, argv, "", kUsage, say, status);
+    if (!cl)
+        return status;
     std::string error;
-    const auto cl = parseCommandLine(argc, argv, "", error);
-    if (!cl) {
-        say(error);
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    if (cl->help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
     const std::string in = inputName(cl->input);
     const std::string out = outputName(cl->output);
-    if (sameFile(cl->input, cl->output)) {
-        say(out + ": is the input file; it is not overwritten");
-        return 2;
-    }
     const auto input = InputBytes::open(cl->input, error);
     if (!input) {
         say(in + ": cannot read: " + error);
