@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -32,7 +33,7 @@ void binaryMode(std::FILE* f) {
 
 bool isFolder(const std::string& path) {
     std::error_code ec;
-    return fs::is_directory(path, ec);
+    return fs::is_directory(pathOf(path), ec);
 }
 
 std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
@@ -66,14 +67,15 @@ std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
 std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
     std::random_device seed;
     std::mt19937_64 random(seed());
-    const fs::path folder = target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
                       static_cast<unsigned long long>(random()));
-        temporary = folder / ("." + target.filename().string() + suffix);
-        // "x": fail when the file exists, never open someone else's file.
-        if (std::FILE* f = std::fopen(temporary.string().c_str(), "wbx")) {
+        fs::path name = ".";
+        name += target.filename();
+        name += suffix;
+        temporary = target.parent_path() / name;
+        if (std::FILE* f = openFile(temporary, FileMode::CreateNew)) {
             return f;
         }
         if (errno != EEXIST) {
@@ -84,6 +86,32 @@ std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
 }
 
 } // namespace
+
+fs::path pathOf(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::FILE* openFile(const fs::path& path, FileMode mode) {
+#ifdef _WIN32
+    // The wide calls: a narrow name would pass through the ANSI code page and lose letters.
+    if (mode == FileMode::Read) {
+        return _wfopen(path.c_str(), L"rb");
+    }
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) {
+        _close(fd);
+    }
+    return f;
+#else
+    // "x": fail when the file exists, never open someone else's file.
+    return std::fopen(path.c_str(), mode == FileMode::Read ? "rb" : "wbx");
+#endif
+}
 
 std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::string& error) {
     std::FILE* f = openInput(path, error);
@@ -138,7 +166,7 @@ std::FILE* openInput(const std::string& path, std::string& error) {
         error = "it is a folder";
         return nullptr;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openFile(pathOf(path), FileMode::Read);
     if (!f) {
         error = lastError();
     }
@@ -158,7 +186,7 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
         error = "it is a folder";
         return nullptr;
     }
-    t->target_ = path;
+    t->target_ = pathOf(path);
     t->file_ = createTemporary(t->target_, t->temporary_);
     if (!t->file_) {
         error = lastError();
@@ -219,7 +247,7 @@ bool sameFile(const std::string& a, const std::string& b) {
         return false;
     }
     std::error_code ec;
-    return fs::equivalent(a, b, ec) && !ec;
+    return fs::equivalent(pathOf(a), pathOf(b), ec) && !ec;
 }
 
 } // namespace tonalis::conv

@@ -34,6 +34,14 @@ private:
     void* mapping_ = nullptr;
 };
 
+// The path of a UTF-8 file name (the command line's names are UTF-8 on every system).
+std::filesystem::path pathOf(const std::string& utf8);
+
+// Opens a file by its path: to read, or to create a new one for writing (failing when the name
+// is taken). Returns nullptr with errno set when it cannot.
+enum class FileMode : std::uint8_t { Read, CreateNew };
+std::FILE* openFile(const std::filesystem::path& path, FileMode mode);
+
 // Opens a file for reading (standard input for "-"), or returns nullptr and sets `error`.
 std::FILE* openInput(const std::string& path, std::string& error);
 

@@ -254,7 +254,7 @@ TEST_F(TransLoad, ReadsTheNamedFileUnchanged) {
 TEST_F(TransLoad, MissingFileThrowsBeforeLogging) {
     memoData.add("earlier content");
     RunLog log(memoLog, true);
-    const std::string expected = appFolder() + "/transposer/Kit B.txt";
+    const std::string expected = dir / "transposer/Kit B.txt";
     try {
         LoadMidiTrans(appFolder(), "Kit B.txt", memoData, log);
         FAIL() << "no FileError";
