@@ -432,14 +432,15 @@ CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& 
                       std::size_t blockSize) {
     Reader reader(options, out);
     // One buffer, reused: a block is read behind the unfinished line of the one before.
-    // Not zero-filled: only the part that is read into is ever touched.
+    // Not zero-filled: only the part that is read into is ever touched. (Plain new[] rather
+    // than make_unique_for_overwrite, which older macOS SDKs lack.)
     std::size_t size = std::max<std::size_t>(blockSize, 1);
-    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    std::unique_ptr<char[]> buffer(new char[size]);
     std::size_t have = 0;
     std::string readError;
     for (;;) {
         if (have == size) { // a line longer than the buffer
-            auto bigger = std::make_unique_for_overwrite<char[]>(size * 2);
+            std::unique_ptr<char[]> bigger(new char[size * 2]);
             std::memcpy(bigger.get(), buffer.get(), have);
             buffer = std::move(bigger);
             size *= 2;
