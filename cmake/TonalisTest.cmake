@@ -27,18 +27,27 @@ if(WIN32 AND CMAKE_HOST_UNIX)
     string(PREPEND TONALIS_TEST_SOURCE_DIR "Z:")
 endif()
 
-# Python with mido reads our MIDI files back in some tests, as a reader nobody here wrote.
-# Windows programs under Wine cannot start the host's Python: those tests skip themselves
-# when TONALIS_PYTHON is empty. On Linux it is required.
-if(CMAKE_CROSSCOMPILING)
-    set(TONALIS_PYTHON "")
-else()
-    if(WIN32 OR APPLE)
-        find_package(Python3 COMPONENTS Interpreter)
-    else()
-        find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Python with mido reads our MIDI files back in some tests, as a reader nobody here wrote: the
+# system's Python first (where Debian's python3-mido is), then the one on the path. Windows
+# programs under Wine cannot start the host's Python: those checks are left out when
+# TONALIS_PYTHON is empty. On Linux it is required.
+set(TONALIS_PYTHON "")
+if(NOT CMAKE_CROSSCOMPILING)
+    find_program(TONALIS_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+    find_package(Python3 COMPONENTS Interpreter)
+    foreach(candidate IN ITEMS ${TONALIS_SYSTEM_PYTHON} ${Python3_EXECUTABLE})
+        execute_process(COMMAND ${candidate} -c "import mido"
+            RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+        if(NOT failed)
+            set(TONALIS_PYTHON ${candidate})
+            break()
+        endif()
+    endforeach()
+    if(NOT TONALIS_PYTHON AND NOT (WIN32 OR APPLE))
+        message(FATAL_ERROR "The tests need Python 3 with mido (Debian: python3-mido)")
+    elseif(NOT TONALIS_PYTHON)
+        message(STATUS "No Python 3 with mido found: the tests leave out their mido checks")
     endif()
-    set(TONALIS_PYTHON "${Python3_EXECUTABLE}")
 endif()
 
 # The definitions every test program gets.

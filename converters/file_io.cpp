@@ -97,8 +97,8 @@ std::FILE* openFile(const fs::path& path, FileMode mode) {
     if (mode == FileMode::Read) {
         return _wfopen(path.c_str(), L"rb");
     }
-    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
+    const int fd =
+        _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         return nullptr;
     }

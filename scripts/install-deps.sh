@@ -13,6 +13,9 @@ packages=(
     openttd-openmsx mma               # real MIDI files nobody here wrote, for the converter tests
     fonts-dejavu-core                 # text in offscreen screenshots
     xvfb xauth                        # a virtual display for machines without one
+    g++-mingw-w64-x86-64-posix        # the Windows cross-build
+    wine wine64                       # runs the Windows build's tests
+    googletest                        # GoogleTest's sources, built for Windows
 )
 
 as_root=()

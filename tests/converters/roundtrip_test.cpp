@@ -191,9 +191,23 @@ protected:
     std::vector<fs::path> files_;
 };
 
+// The files whose round trip runs the programs. A Windows build takes every fourth file: its
+// tests run under Wine, where each program start costs a good part of a second.
+std::vector<fs::path> roundTripFiles(const std::vector<fs::path>& all) {
+#ifdef _WIN32
+    std::vector<fs::path> some;
+    for (std::size_t i = 0; i < all.size(); i += 4) {
+        some.push_back(all[i]);
+    }
+    return some;
+#else
+    return all;
+#endif
+}
+
 TEST_F(RealFiles, EveryFileRoundTripsThroughBothPrograms) {
     TempFolder work;
-    for (const fs::path& file : files_) {
+    for (const fs::path& file : roundTripFiles(files_)) {
         SCOPED_TRACE(file.string());
         const RunResult first = run(midicsv(), {file.string(), "a.csv"}, work.path());
         ASSERT_EQ(first.status, 0) << first.err;

@@ -150,9 +150,14 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
         r.status = static_cast<int>(code);
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
+    } else {
+        r.err = "cannot start " + program + ": error " + std::to_string(GetLastError()) + "\n";
     }
     for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError}) {
         CloseHandle(h);
+    }
+    if (r.status == -1) {
+        return r;
     }
     r.out = readText(io / "out");
     // Messages are text: Windows ends their lines with CR LF.

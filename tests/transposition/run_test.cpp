@@ -71,8 +71,8 @@ TEST(Run, SingleFile) {
                                 "Finished with 1 midi file.",
                             }));
     EXPECT_TRUE(t.dialogs.boxes.empty());
-    EXPECT_EQ(readText(mid), kSongMapped);
-    EXPECT_FALSE(fs::exists(csv));
+    EXPECT_EQ(readText(pathOf(mid)), kSongMapped);
+    EXPECT_FALSE(fs::exists(pathOf(csv)));
     EXPECT_EQ(readText(t.src / pathOf("Chanté.mid")), kSong);
     EXPECT_EQ(t.run.SourceFileName, "Chanté.mid");
     EXPECT_EQ(t.run.BaseName, "Chanté");

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Cross-builds the core, the converters and their tests for Windows with MinGW-w64 into
+# build-windows/ and runs the tests under Wine. Wine works in a fresh prefix in a temporary
+# folder, which is removed at the end; it needs no display and no input.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/tonalis-wine.XXXXXX")"
+export WINEPREFIX
+export WINEDEBUG=-all
+# No prompts to install Wine's .NET or HTML engines.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+finish() {
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+}
+trap finish EXIT
+
+# One Wine server serves every program of the run; the prefix is made once, here.
+wineserver -p </dev/null
+wineboot --init </dev/null >/dev/null 2>&1
+
+cmake --preset windows-mingw </dev/null
+cmake --build --preset windows-mingw -j"$(nproc)" </dev/null
+ctest --preset windows-mingw -j"$(nproc)" </dev/null
