@@ -19,7 +19,10 @@ trap finish EXIT
 
 # One Wine server serves every program of the run; the prefix is made once, here.
 wineserver -p </dev/null
-wineboot --init </dev/null >/dev/null 2>&1
+wineboot --init </dev/null >/dev/null 2>&1 || {
+    echo "Wine could not set up its prefix in $WINEPREFIX" >&2
+    exit 1
+}
 
 cmake --preset windows-mingw </dev/null
 cmake --build --preset windows-mingw -j"$(nproc)" </dev/null
