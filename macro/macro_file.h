@@ -20,8 +20,9 @@ inline constexpr std::string_view kMacroExtension = ".studioonemacro";
 
 std::string xmlDeclaration();
 
-// The text with "&", "<", ">" and '"' replaced by character references, fit for a value in
-// double quotes.
+// The text fit for a value in double quotes, for any bytes: "&", "<", ">", '"', tab, line feed
+// and carriage return become character references; characters that XML 1.0 does not allow
+// (other control characters, U+FFFE, U+FFFF) and bytes that are not UTF-8 are left out.
 std::string escapeAttribute(std::string_view text);
 
 // The opening element, each value escaped.
