@@ -109,6 +109,22 @@ std::string macroFolder(const std::string& home, PathStyle style) {
     return home + "/Documents/Studio One/Macros";
 }
 
+std::string macroFileName(std::string_view title, PathStyle style) {
+    static constexpr std::string_view kNotOnWindows = "\\:*?\"<>|";
+    std::string name;
+    name.reserve(title.size());
+    for (char c : title) {
+        const bool forbidden =
+            c == '/' || c == '\0' ||
+            (style == PathStyle::Windows &&
+             (static_cast<unsigned char>(c) < 0x20 || kNotOnWindows.find(c) != std::string::npos));
+        name += forbidden ? '_' : c;
+    }
+    if (!name.empty() && name.find_first_not_of('.') == std::string::npos)
+        name.assign(name.size(), '_');
+    return name;
+}
+
 std::string proposedMacroName(const std::string& proposed, PathStyle style) {
     const std::string name = fileNamePart(proposed, style);
     return name.find('.') == std::string::npos ? name + std::string(kMacroExtension) : name;

@@ -38,6 +38,13 @@ std::string homeVariable(PathStyle style = kNativeStyle);
 // value + "/Documents/Studio One/Macros" elsewhere. An empty value leaves the rest as it is.
 std::string macroFolder(const std::string& home, PathStyle style = kNativeStyle);
 
+// The file name the save dialog proposes for a macro titled `title`: the title itself, with
+// every character that cannot stand in a file name of this platform replaced by "_" ("/" and
+// NUL; on Windows also \ : * ? " < > | and control characters), and a title made of dots
+// alone ("." or "..", which name folders) written with "_" for each dot. Blanks, "&", leading
+// dots and non-ASCII letters stay as typed.
+std::string macroFileName(std::string_view title, PathStyle style = kNativeStyle);
+
 // The file name (no folder) that a save dialog holding `proposed` saves to when confirmed as
 // it stands: the macro extension added when the name has none.
 std::string proposedMacroName(const std::string& proposed, PathStyle style = kNativeStyle);

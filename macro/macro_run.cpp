@@ -42,14 +42,16 @@ void MacroRun::Button4Click() {
     for (const auto& warning : macroWarnings(coreLines, memos_.MemoView.lines()))
         log_.add(warning);
 
-    const std::string proposed = page_.CheckBox2 ? page_.Edit4 : SaveDialog1_.fileName;
+    // The name the dialog will hold, so the log names the file a confirmed save writes.
+    const std::string proposed =
+        page_.CheckBox2 ? macroFileName(page_.Edit4) : SaveDialog1_.fileName;
     log_.add("Macro file = \\macros\\" + proposedMacroName(proposed));
 
     std::string home;
     ReadEnvironmentVariable(homeVariable(), home);
     SaveDialog1_.initialDir = macroFolder(home);
     if (page_.CheckBox2)
-        SaveDialog1_.fileName = page_.Edit4;
+        SaveDialog1_.fileName = proposed;
     if (dialogs_.saveFile(SaveDialog1_))
         saveMacroFile(SaveDialog1_.fileName, memos_.MemoView);
     log_.add("Finished with macro creation");

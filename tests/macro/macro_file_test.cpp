@@ -55,6 +55,28 @@ TEST(MacroFile, MacroFolderForBothStyles) {
     EXPECT_EQ(macroFolder("", PathStyle::Posix), "/Documents/Studio One/Macros");
 }
 
+TEST(MacroFile, TheTitleBecomesAFileNameOfThePlatform) {
+    struct Case {
+        const char *title, *posix, *windows;
+    } cases[] = {
+        {"My Macro", "My Macro", "My Macro"},
+        {" Rock & Roll ", " Rock & Roll ", " Rock & Roll "},
+        {".Kick", ".Kick", ".Kick"},
+        {"Käse", "Käse", "Käse"},
+        {"Kick \"A\"", "Kick \"A\"", "Kick _A_"},
+        {"AC/DC", "AC_DC", "AC_DC"},
+        {"a\\b:c*d?e<f>g|h", "a\\b:c*d?e<f>g|h", "a_b_c_d_e_f_g_h"},
+        {"tab\there", "tab\there", "tab_here"},
+        {".", "_", "_"},
+        {"..", "__", "__"},
+        {"...x", "...x", "...x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(macroFileName(c.title, PathStyle::Posix), c.posix) << c.title;
+        EXPECT_EQ(macroFileName(c.title, PathStyle::Windows), c.windows) << c.title;
+    }
+}
+
 TEST(MacroFile, ProposedNameCarriesTheExtension) {
     EXPECT_EQ(proposedMacroName("My Macro", PathStyle::Posix), "My Macro.studioonemacro");
     EXPECT_EQ(proposedMacroName("/home/a/Drums.studioonemacro", PathStyle::Posix),
