@@ -40,7 +40,7 @@ TEST_F(WindowTest, TheMacroIsSavedUnderTheNameInTheDialogAndTheLog) {
     const QByteArray oldHome = qgetenv(homeVariable().c_str());
     qputenv(homeVariable().c_str(), QByteArray::fromStdString(folder / "home"));
     // Another macro that a misread name would replace.
-    writeFile(macros / "A.studioonemacro", "another macro");
+    writeFile((macros / "A.studioonemacro").string(), "another macro");
     QtDialogs qtDialogs;
     // A start-up refusal in an earlier test asked the application to quit, which ends every
     // dialog at once until the application's loop runs again: run it once.
@@ -80,7 +80,7 @@ TEST_F(WindowTest, TheMacroIsSavedUnderTheNameInTheDialogAndTheLog) {
         EXPECT_EQ(withDefaultExtension(shown.toStdString(), ".studioonemacro"), name);
         EXPECT_EQ(SaveDialog1.fileName, (macros / name).string());
         EXPECT_EQ(filesIn(macros), (std::set<std::string>{"A.studioonemacro", name}));
-        EXPECT_EQ(readFile(macros / "A.studioonemacro"), "another macro");
+        EXPECT_EQ(readFile((macros / "A.studioonemacro").string()), "another macro");
         EXPECT_EQ(memos.MemoLog.lines().back(), "Finished with macro creation");
         if (name != "A.studioonemacro")
             fs::remove(macros / name);
