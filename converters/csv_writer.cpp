@@ -130,40 +130,53 @@ template <std::size_t Slot> struct Piece {
     std::array<char, Slot> text{};
     std::uint8_t length = 0;
 
+    constexpr void add(std::string_view s) {
+        for (const char c : s) {
+            text[length++] = c;
+        }
+    }
+    constexpr void addNumber(int v) {
+        if (v >= 100) {
+            text[length++] = static_cast<char>('0' + v / 100);
+        }
+        if (v >= 10) {
+            text[length++] = static_cast<char>('0' + v / 10 % 10);
+        }
+        text[length++] = static_cast<char>('0' + v % 10);
+    }
     char* put(char* p) const {
         std::memcpy(p, text.data(), Slot);
         return p + length;
     }
 };
 
-template <std::size_t Slot> Piece<Slot> piece(std::string_view s) {
-    Piece<Slot> r;
-    std::memcpy(r.text.data(), s.data(), s.size());
-    r.length = static_cast<std::uint8_t>(s.size());
-    return r;
-}
-
-// ", Note_on_c, 9" and the like for every channel status, and ", 0" to ", 127".
+// ", Note_on_c, 9" and the like for every channel status (the index less 0x80), and ", 0"
+// to ", 127"; made by the compiler.
 struct ChannelPieces {
     std::array<Piece<32>, 0x80> status; // 0x70 and above: none
     std::array<Piece<8>, 128> value;
 };
 
-const ChannelPieces& channelPieces() {
-    static const ChannelPieces pieces = [] {
-        ChannelPieces t;
-        for (int s = 0; s < 0x70; ++s) {
-            const auto r = static_cast<Record>(static_cast<int>(Record::NoteOff) + (s >> 4));
-            t.status[static_cast<std::size_t>(s)] =
-                piece<32>(", " + std::string(recordName(r)) + ", " + std::to_string(s & 0xF));
-        }
-        for (int v = 0; v < 128; ++v) {
-            t.value[static_cast<std::size_t>(v)] = piece<8>(", " + std::to_string(v));
-        }
-        return t;
-    }();
-    return pieces;
+constexpr ChannelPieces makeChannelPieces() {
+    constexpr std::string_view kChannelNames[7] = {
+        "Note_off_c",           "Note_on_c",   "Poly_aftertouch_c", "Control_c", "Program_c",
+        "Channel_aftertouch_c", "Pitch_bend_c"};
+    ChannelPieces t;
+    for (int s = 0; s < 0x70; ++s) {
+        Piece<32>& piece = t.status[static_cast<std::size_t>(s)];
+        piece.add(", ");
+        piece.add(kChannelNames[s >> 4]);
+        piece.add(", ");
+        piece.addNumber(s & 0xF);
+    }
+    for (int v = 0; v < 128; ++v) {
+        t.value[static_cast<std::size_t>(v)].add(", ");
+        t.value[static_cast<std::size_t>(v)].addNumber(v);
+    }
+    return t;
 }
+
+constexpr ChannelPieces kChannelPieces = makeChannelPieces();
 
 } // namespace
 
@@ -211,7 +224,7 @@ void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     p = linePrefix(p, e.time);
     switch (e.kind) {
     case EventKind::Channel: {
-        const ChannelPieces& pieces = channelPieces();
+        const ChannelPieces& pieces = kChannelPieces;
         p = pieces.status[static_cast<std::size_t>(e.status - 0x80) & 0x7F].put(p);
         if ((e.status >> 4) == 0xE) {
             p = putField(p, e.data1 | (e.data2 << 7));

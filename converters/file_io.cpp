@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -255,29 +256,40 @@ bool isTemporaryName(std::string_view name) {
 }
 
 void removeStaleTemporaries(const fs::path& folder) {
+#ifdef _WIN32
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& path = it->path();
-        if (!isTemporaryName(path.filename().string())) {
+        if (isTemporaryName(it->path().filename().string())) {
+            // A file that another process is writing cannot be removed.
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+#else
+    // Read with the plain calls: the folder may hold thousands of files, and each name is
+    // only compared with the pattern.
+    DIR* d = opendir(folder.c_str());
+    if (!d) {
+        return;
+    }
+    const int at = dirfd(d);
+    while (const dirent* entry = readdir(d)) {
+        if (!isTemporaryName(entry->d_name)) {
             continue;
         }
-#ifdef _WIN32
-        // A file that another process is writing cannot be removed.
-        std::error_code ignored;
-        fs::remove(path, ignored);
-#else
         // Its writer holds a lock on it while it lives.
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             continue;
         }
         struct stat st {};
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            unlink(path.c_str());
+            unlinkat(at, entry->d_name, 0);
         }
         close(fd);
-#endif
     }
+    closedir(d);
+#endif
 }
 
 std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::string& error,

@@ -12,8 +12,9 @@
 
 namespace tonalis::conv {
 namespace {
-// A file's buffer starts at kFileStart and doubles at each flush up to kFileBuffer: a small
-// output touches little fresh memory, a large one is written in large blocks.
+// A file's buffer starts at kFileStart and is reused; once four times its size has been
+// written, it doubles, up to kFileBuffer. A small output touches little fresh memory, a
+// large one is written in large blocks.
 constexpr std::size_t kFileStart = std::size_t{1} << 14;
 constexpr std::size_t kFileBuffer = std::size_t{1} << 20;
 constexpr std::size_t kMemoryStart = std::size_t{1} << 12;
@@ -58,7 +59,7 @@ void Output::makeRoom(std::size_t n) {
     if (file_ && pos_ != begin_) {
         flush();
         const auto capacity = static_cast<std::size_t>(end_ - begin_);
-        if (capacity < kFileBuffer) {
+        if (capacity < kFileBuffer && flushed_ >= 4 * capacity) {
             // Empty now: a bigger buffer needs no copy.
             buffer_.reset();
             begin_ = pos_ = end_ = nullptr;
