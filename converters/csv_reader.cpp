@@ -143,28 +143,40 @@ private:
     static constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
                                                       100000, 1000000, 10000000, 100000000};
 
+    // The text `s` (an array of N - 1 characters) at q: compared with a copy of a constant
+    // size, which needs no call.
+    template <std::size_t N>
+    static bool startsWith(const char* q, const char* end, const char (&s)[N]) {
+        return static_cast<std::size_t>(end - q) >= N - 1 && std::memcmp(q, s, N - 1) == 0;
+    }
+
     // The channel event type name at q, exactly as the writer writes it and followed by
     // ", ": the record, with q moved past the separator.
     static std::optional<Record> channelRecord(const char*& q, const char* end) {
-        struct Name {
-            std::string_view text; // with its separator
-            Record record;
+        const auto take = [&](std::size_t n, Record r) {
+            q += n;
+            return r;
         };
-        static constexpr Name kNames[] = {
-            {"Note_on_c, ", Record::NoteOn},
-            {"Note_off_c, ", Record::NoteOff},
-            {"Control_c, ", Record::Control},
-            {"Pitch_bend_c, ", Record::PitchBend},
-            {"Program_c, ", Record::Program},
-            {"Poly_aftertouch_c, ", Record::PolyAftertouch},
-            {"Channel_aftertouch_c, ", Record::ChannelAftertouch},
-        };
-        for (const Name& n : kNames) {
-            if (static_cast<std::size_t>(end - q) >= n.text.size() &&
-                std::memcmp(q, n.text.data(), n.text.size()) == 0) {
-                q += n.text.size();
-                return n.record;
-            }
+        if (startsWith(q, end, "Note_on_c, ")) {
+            return take(11, Record::NoteOn);
+        }
+        if (startsWith(q, end, "Note_off_c, ")) {
+            return take(12, Record::NoteOff);
+        }
+        if (startsWith(q, end, "Control_c, ")) {
+            return take(11, Record::Control);
+        }
+        if (startsWith(q, end, "Pitch_bend_c, ")) {
+            return take(14, Record::PitchBend);
+        }
+        if (startsWith(q, end, "Program_c, ")) {
+            return take(11, Record::Program);
+        }
+        if (startsWith(q, end, "Poly_aftertouch_c, ")) {
+            return take(19, Record::PolyAftertouch);
+        }
+        if (startsWith(q, end, "Channel_aftertouch_c, ")) {
+            return take(22, Record::ChannelAftertouch);
         }
         return std::nullopt;
     }

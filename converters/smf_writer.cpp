@@ -8,7 +8,7 @@
 namespace tonalis::conv {
 namespace {
 
-char* putVlq(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* putVlq(char* p, std::uint32_t v) {
     if (v < 0x80) {
         *p++ = static_cast<char>(v);
         return p;
