@@ -1,8 +1,8 @@
 #include "file_io.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <random>
 #include <system_error>
 
 #ifdef _WIN32
@@ -66,16 +66,25 @@ std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
     return failed ? lastError() : std::string();
 }
 
+// Different in each call and each process, without asking the system (only for names that
+// are then created exclusively, so a repeat costs a retry, never a file).
 std::uint64_t randomNumber() {
-    static std::mt19937_64 random{std::random_device{}()};
-    return random();
+    static std::uint64_t state =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&state)) << 16);
+    // splitmix64
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
-// The file a chain of links ends at; `path` itself when it is not a link.
-fs::path throughLinks(fs::path path) {
+// The file a chain of links ends at, and its status; `path` itself when it is not a link.
+fs::path throughLinks(fs::path path, fs::file_status& status) {
     for (int hop = 0; hop < 40; ++hop) {
         std::error_code ec;
-        if (!fs::is_symlink(path, ec)) {
+        status = fs::symlink_status(path, ec);
+        if (ec || !fs::is_symlink(status)) {
             break;
         }
         const fs::path to = fs::read_symlink(path, ec);
@@ -84,7 +93,17 @@ fs::path throughLinks(fs::path path) {
         }
         path = to.is_absolute() ? to : path.parent_path() / to;
     }
+    if (fs::is_symlink(status)) { // a chain too long
+        std::error_code ec;
+        status = fs::status(path, ec);
+    }
     return path;
+}
+
+// Output collects its writes into large blocks itself: a second buffer would only add
+// copies and calls.
+void unbuffered(std::FILE* f) {
+    std::setvbuf(f, nullptr, _IONBF, 0);
 }
 
 fs::path folderOf(const fs::path& file) {
@@ -136,15 +155,18 @@ std::FILE* createUnnamedTemporary(const fs::path& folder) {
     return f;
 }
 
-// Gives the unnamed file `f` the name `target`, replacing a file of that name.
-std::string nameUnnamed(std::FILE* f, const fs::path& target) {
+// Gives the unnamed file `f` the name `target`, replacing a file of that name (`replace`:
+// one is known to be there).
+std::string nameUnnamed(std::FILE* f, const fs::path& target, bool replace) {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fileno(f));
-    if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return {};
-    }
-    if (errno != EEXIST) {
-        return lastError();
+    if (!replace) {
+        if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return {};
+        }
+        if (errno != EEXIST) {
+            return lastError();
+        }
     }
     // A link cannot replace a file: link under a temporary name, then rename over it.
     const fs::path folder = folderOf(target);
@@ -296,6 +318,7 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
                                                  Stdout stdoutMode) {
     std::unique_ptr<OutputTarget> t(new OutputTarget());
     const auto stream = [&](std::FILE* f) {
+        unbuffered(f);
         t->kind_ = Kind::Stream;
         t->file_ = f;
         t->direct_ = stdoutMode == Stdout::Direct;
@@ -306,14 +329,14 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
         stream(stdout);
         return t;
     }
-    if (isFolder(path)) {
+    fs::file_status status;
+    t->target_ = throughLinks(path, status);
+    if (fs::is_directory(status)) {
         error = "it is a folder";
         return nullptr;
     }
-    t->target_ = throughLinks(path);
-    std::error_code ec;
-    const fs::file_status status = fs::status(t->target_, ec);
-    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+    t->replaces_ = fs::is_regular_file(status);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
         // A pipe, a device or a terminal: it cannot be replaced, only written to.
         std::FILE* f = openFile(t->target_.string(), "wb");
         if (!f) {
@@ -338,6 +361,7 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
         error = lastError();
         return nullptr;
     }
+    unbuffered(t->file_);
     t->output_ = std::make_unique<Output>(t->file_);
     return t;
 }
@@ -380,7 +404,7 @@ std::string OutputTarget::commit() {
     }
 #ifdef __linux__
     if (kind_ == Kind::Unnamed && error.empty()) {
-        error = nameUnnamed(file_, target_);
+        error = nameUnnamed(file_, target_, replaces_);
     }
 #endif
     if (std::fclose(file_) != 0 && error.empty()) {

@@ -84,6 +84,7 @@ private:
     Kind kind_ = Kind::Stream;
     bool direct_ = false;     // a stream written as it comes
     bool ownsStream_ = false; // a stream opened here (not standard output)
+    bool replaces_ = false;   // the target is a file that exists
     bool committed_ = false;
 };
 
