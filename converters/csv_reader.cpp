@@ -112,7 +112,8 @@ private:
         return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
     }
 
-    // 1 to maxDigits decimal digits: the position after them and the value, or nullptr.
+    // 1 to maxDigits decimal digits, eight at a time, which is quicker for the long time
+    // field: the position after them and the value, or nullptr.
     static const char* plainNumber(const char* q, const char* end, int maxDigits,
                                    std::uint64_t& v) {
         const char* digits = q;
@@ -132,6 +133,26 @@ private:
         if (q == digits || q - digits > maxDigits) {
             return nullptr;
         }
+        return q;
+    }
+
+    // 1 to maxDigits (at most 18) decimal digits read one at a time, which is quicker for
+    // the short fields: the position after them and the value, or nullptr.
+    static const char* shortNumber(const char* q, const char* end, int maxDigits,
+                                   std::uint64_t& v) {
+        const char* digits = q;
+        std::uint64_t x = 0;
+        while (q < end && static_cast<unsigned>(*q - '0') < 10) {
+            x = x * 10 + static_cast<unsigned>(*q - '0');
+            ++q;
+            if (q - digits > maxDigits) {
+                return nullptr;
+            }
+        }
+        if (q == digits) {
+            return nullptr;
+        }
+        v = x;
         return q;
     }
 
@@ -189,7 +210,7 @@ private:
     const char* channelLine(const char* p, const char* end, bool last) {
         std::uint64_t track = 0;
         std::uint64_t time = 0;
-        const char* q = separator(plainNumber(p, end, 10, track), end);
+        const char* q = separator(shortNumber(p, end, 10, track), end);
         if (!q || track != static_cast<std::uint64_t>(openTrack_)) {
             return nullptr;
         }
@@ -207,7 +228,7 @@ private:
                                : 3;
         std::uint64_t v[3] = {};
         for (int i = 0; i < values; ++i) {
-            q = plainNumber(q, end, 5, v[i]);
+            q = shortNumber(q, end, 5, v[i]);
             if (i + 1 < values) {
                 q = separator(q, end);
             }
