@@ -48,7 +48,7 @@ int digitCount(std::uint64_t v) {
 }
 
 // Writes the digits from the last one back, straight into place.
-char* putUnsigned(char* p, std::uint64_t v) {
+[[gnu::always_inline]] inline char* putUnsigned(char* p, std::uint64_t v) {
     if (v < 10) {
         *p = static_cast<char>('0' + v);
         return p + 1;
