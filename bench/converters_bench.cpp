@@ -371,33 +371,44 @@ int main(int argc, char** argv) {
     }
 
     // A small file, process start included, beside a static program that does nothing.
+    // A folder run writes new files; replacing an existing file costs the file system more
+    // (ext4, for one, writes the new data out at once when it is renamed over an old file),
+    // so both are measured.
     const std::string nothing = (bin / "do_nothing_static").string();
     const Generated small = generate(10 * 1000, 0, 2);
-    save(work / "small.mid", small.bytes);
+    const std::string smallMid = (work / "small.mid").string();
+    const std::string smallCsv = (work / "small.csv").string();
+    const std::string smallBack = (work / "small2.mid").string();
+    save(smallMid, small.bytes);
     const int runs = 100;
-    std::vector<double> a, b, c;
-    std::vector<double> fa, fb, fc;
+    std::vector<double> t[5];
+    std::vector<double> faults[5];
     for (int i = 0; i < runs; ++i) {
-        const Run rc = best(1, nothing, {});
-        const Run ra =
-            best(1, midicsv, {(work / "small.mid").string(), (work / "small.csv").string()});
-        const Run rb =
-            best(1, csvmidi, {(work / "small.csv").string(), (work / "small2.mid").string()});
-        a.push_back(ra.seconds);
-        b.push_back(rb.seconds);
-        c.push_back(rc.seconds);
-        fa.push_back(static_cast<double>(ra.faults));
-        fb.push_back(static_cast<double>(rb.faults));
-        fc.push_back(static_cast<double>(rc.faults));
+        std::error_code ec;
+        fs::remove(smallCsv, ec);
+        fs::remove(smallBack, ec);
+        const Run r[5] = {best(1, nothing, {}), best(1, midicsv, {smallMid, smallCsv}),
+                          best(1, csvmidi, {smallCsv, smallBack}),
+                          best(1, midicsv, {smallMid, smallCsv}),
+                          best(1, csvmidi, {smallCsv, smallBack})};
+        for (int k = 0; k < 5; ++k) {
+            t[k].push_back(r[k].seconds);
+            faults[k].push_back(static_cast<double>(r[k].faults));
+        }
     }
     std::printf("Small file: %.1f KB of MIDI, %zu events, median of %d runs, process start "
                 "included\n",
                 static_cast<double>(small.bytes.size()) / 1000, small.events, runs);
-    std::printf("  do_nothing_static %6.3f ms  %4.0f page faults\n", median(c) * 1000, median(fc));
-    std::printf("  Midicsv.exe       %6.3f ms  %4.0f page faults  %4.2fx the start (aim < 1.3)\n",
-                median(a) * 1000, median(fa), median(a) / median(c));
-    std::printf("  Csvmidi.exe       %6.3f ms  %4.0f page faults  %4.2fx the start (aim < 1.3)\n",
-                median(b) * 1000, median(fb), median(b) / median(c));
+    const double start = median(t[0]);
+    std::printf("  do_nothing_static          %6.3f ms  %4.0f page faults\n", start * 1000,
+                median(faults[0]));
+    const char* names[5] = {"", "Midicsv.exe, new file     ", "Csvmidi.exe, new file     ",
+                            "Midicsv.exe, replacing one", "Csvmidi.exe, replacing one"};
+    for (int k = 1; k < 5; ++k) {
+        std::printf("  %s %6.3f ms  %4.0f page faults  %4.2fx the start%s\n", names[k],
+                    median(t[k]) * 1000, median(faults[k]), median(t[k]) / start,
+                    k < 3 ? " (aim < 1.3)" : "");
+    }
 
     // Peak memory against input and output size.
     std::printf("Peak memory (maximum resident set) against the larger of input and output "
