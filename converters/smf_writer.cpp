@@ -82,8 +82,7 @@ void SmfWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     if (payload.size() > kMaxVlq) {
         refuse("payload over 2^28 - 1 bytes");
     }
-    Output& body = out_;
-    char* p = body.room(16 + payload.size());
+    char* p = out_.room(16 + payload.size());
     p = putVlq(p, static_cast<std::uint32_t>(e.time - last_));
     last_ = e.time;
     switch (e.kind) {
@@ -99,13 +98,13 @@ void SmfWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
         if (channelDataBytes(e.status) == 2) {
             *p++ = static_cast<char>(e.data2);
         }
-        body.advance(p);
+        out_.advance(p);
         return;
     case EventKind::EndTrack: {
         *p++ = static_cast<char>(0xFF);
         *p++ = 0x2F;
         *p++ = 0x00;
-        body.advance(p);
+        out_.advance(p);
         endTrack();
         return;
     }
@@ -127,7 +126,7 @@ void SmfWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     if (!payload.empty()) {
         std::memcpy(p, payload.data(), payload.size());
     }
-    body.advance(p + payload.size());
+    out_.advance(p + payload.size());
     running_ = 0;
 }
 
