@@ -361,6 +361,12 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
         error = lastError();
         return nullptr;
     }
+#ifndef _WIN32
+    if (t->replaces_) {
+        // The new file takes the place of the old one with its permissions.
+        fchmod(fileno(t->file_), static_cast<mode_t>(status.permissions()) & 07777);
+    }
+#endif
     unbuffered(t->file_);
     t->output_ = std::make_unique<Output>(t->file_);
     return t;

@@ -44,11 +44,11 @@ std::FILE* openInput(const std::string& path, std::string& error);
 
 // Where a program's output goes.
 //  - A regular file, or a name that does not exist yet: a new temporary file in the same
-//    folder, given the name by commit(), so that the name either keeps what it had or holds
-//    the whole output. Where the system offers it, the temporary file has no name until
-//    commit() (it vanishes when the process dies); otherwise it has a short hidden name of
-//    the pattern ".tonalis-<12 hex digits>.tmp". Files of that pattern left by a process
-//    that died are removed when a later output goes into the same folder.
+//    folder (with the permissions of the file it replaces), given the name by commit(), so
+//    that the name either keeps what it had or holds the whole output. Where the system offers it,
+//    the temporary file has no name until commit() (it vanishes when the process dies); otherwise
+//    it has a short hidden name of the pattern ".tonalis-<12 hex digits>.tmp". Files of that
+//    pattern left by a process that died are removed when a later output goes into the same folder.
 //  - A link: the same, for the file it names (the link stays).
 //  - Any other existing file (a named pipe, a device, a terminal): written directly.
 //  - "-": memory, written to standard output by commit().

@@ -114,6 +114,21 @@ TEST(OutputFiles, NamesUpToTheLongestTheFileSystemTakes) {
     }
 }
 
+TEST(OutputFiles, AReplacedFileKeepsItsPermissions) {
+    for (const Direction& d : kDirections) {
+        SCOPED_TRACE(d.name);
+        TempFolder work;
+        writeBytes(work / "in", d.input);
+        writeText(work / "out", "previous content\n");
+        fs::permissions(work / "out", fs::perms::owner_read | fs::perms::owner_write);
+        const RunResult r = run(d.program(), {"in", "out"}, work.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readBytes(work / "out"), d.output);
+        EXPECT_EQ(fs::status(work / "out").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 TEST(OutputFiles, StaleTemporaryFilesGoLiveOnesStay) {
     TempFolder work;
     writeBytes(work / "in.mid", kMidi);
