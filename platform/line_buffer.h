@@ -6,10 +6,16 @@
 // line. Saving writes CR LF between lines and after the last one, except that a buffer loaded
 // from a file whose last line had no break keeps it that way; it writes the encoding of the
 // last file loaded (its mark included), or the 8-bit code page for a buffer never loaded.
+//
+// The lines live in one block of text with an offset and a length per line, so a large file
+// costs little more than its text: a line edited in place keeps its bytes in the block, and a
+// line that no longer fits there moves to a second block of added text.
 
 #include "encoding.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tonalis {
@@ -17,13 +23,23 @@ namespace tonalis {
 class LineBuffer {
 public:
     void clear();
-    void add(std::string line);
-    void insert(std::size_t index, std::string line);
+    void add(std::string_view line);
+    void insert(std::size_t index, std::string_view line);
     void remove(std::size_t index);
-    const std::string& get(std::size_t index) const { return lines_.at(index); }
-    void put(std::size_t index, std::string line) { lines_.at(index) = std::move(line); }
-    std::size_t count() const { return lines_.size(); }
-    const std::vector<std::string>& lines() const { return lines_; }
+    // A copy of a line; throws std::out_of_range.
+    std::string get(std::size_t index) const { return std::string(view(index)); }
+    // A line's text, valid until the buffer next changes; throws std::out_of_range.
+    std::string_view view(std::size_t index) const;
+    void put(std::size_t index, std::string_view line);
+    std::size_t count() const { return spans_.size(); }
+    // Copies of all lines, made on the first call after a change and kept until the next one.
+    const std::vector<std::string>& lines() const;
+
+    // Replaces `length` bytes at byte `pos` of a line by `with`.
+    void replaceBytes(std::size_t index, std::size_t pos, std::size_t length,
+                      std::string_view with);
+    // Removes every line whose mark is set, keeping the order of the others.
+    void removeMarked(const std::vector<bool>& marks);
 
     // All lines joined by CR LF, with a break after the last one.
     std::string text() const;
@@ -41,7 +57,37 @@ public:
     bool hasMark() const { return mark_; }
 
 private:
-    std::vector<std::string> lines_;
+    // Where a line's bytes are: in block_, or in added_ when the top bit of start is set. `room`
+    // is how many bytes may be written there in place (the line's own bytes and its break).
+    struct Span {
+        std::uint64_t start;
+        std::uint32_t length;
+        std::uint32_t room;
+    };
+    static constexpr std::uint64_t kAdded = std::uint64_t{1} << 63;
+
+    const char* data(const Span& s) const {
+        return (s.start & kAdded ? added_.data() : block_.data()) + (s.start & ~kAdded);
+    }
+    char* data(const Span& s) {
+        return (s.start & kAdded ? added_.data() : block_.data()) + (s.start & ~kAdded);
+    }
+    Span append(std::string_view line);
+    void changed() {
+        if (copiesValid_) {
+            copies_.clear();
+            copiesValid_ = false;
+        }
+    }
+    void takeText(std::string&& text, bool* lastLineOpen);
+    // Hands the bytes of save() to `sink` in pieces of whole lines.
+    template <class Sink> void encodeInto(Sink&& sink) const;
+
+    std::string block_;
+    std::string added_;
+    std::vector<Span> spans_;
+    mutable std::vector<std::string> copies_; // what lines() returned, while still valid
+    mutable bool copiesValid_ = false;
     Encoding encoding_ = Encoding::Ansi;
     bool mark_ = false;
     bool lastLineOpen_ = false; // the loaded file's last line had no line break
