@@ -40,12 +40,6 @@ template <class Line> bool eachLine(std::string_view text, Line&& line) {
     return false;
 }
 
-std::uint32_t checkedLength(std::size_t n) {
-    if (n > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("LineBuffer: line too long");
-    return static_cast<std::uint32_t>(n);
-}
-
 constexpr std::size_t kPiece = std::size_t{1} << 20; // bytes handed to a file at a time
 
 } // namespace
@@ -69,16 +63,29 @@ void LineBuffer::clear() {
 }
 
 LineBuffer::Span LineBuffer::append(std::string_view line) {
-    const std::uint32_t length = checkedLength(line.size());
-    const std::size_t at = added_.size();
     // The text may be a line of this buffer: copy it before the block can move.
-    if (!line.empty() && line.data() >= added_.data() && line.data() < added_.data() + at) {
+    if (!line.empty() && line.data() >= added_.data() &&
+        line.data() < added_.data() + added_.size()) {
         const std::string copy(line);
-        added_ += copy;
-    } else {
-        added_ += line;
+        return append(copy);
     }
-    return Span{at | kAdded, length, length};
+    if (line.size() >= Span::kLong) {
+        const std::uint64_t size = line.size();
+        added_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    }
+    const std::size_t at = added_.size();
+    if (at > Span::kMaxStart)
+        throw std::length_error("LineBuffer: text too long");
+    added_ += line;
+    return Span(true, at, line.size(), false);
+}
+
+std::size_t LineBuffer::length(const Span& s) const {
+    if (!s.isLong())
+        return s.shortLength();
+    std::uint64_t size;
+    std::memcpy(&size, added_.data() + s.start() - sizeof size, sizeof size);
+    return size;
 }
 
 // A changed buffer drops its copies only once the new text is taken: it may be one of them.
@@ -105,39 +112,41 @@ void LineBuffer::remove(std::size_t index) {
 
 std::string_view LineBuffer::view(std::size_t index) const {
     const Span& s = spans_.at(index);
-    return {data(s), s.length};
+    return {data(s), length(s)};
 }
 
 void LineBuffer::put(std::size_t index, std::string_view line) {
     Span& s = spans_.at(index);
-    if (line.size() <= s.room) {
+    if (fitsInPlace(s, line.size())) {
         std::memmove(data(s), line.data(), line.size());
-        s.length = static_cast<std::uint32_t>(line.size());
+        const bool spare = line.size() + 1 <= s.shortLength() + s.spare();
+        s = Span(s.added(), s.start(), line.size(), spare);
     } else {
-        const Span moved = append(line);
-        spans_[index] = moved;
+        s = append(line);
     }
     changed();
 }
 
-void LineBuffer::replaceBytes(std::size_t index, std::size_t pos, std::size_t length,
+void LineBuffer::replaceBytes(std::size_t index, std::size_t pos, std::size_t count,
                               std::string_view with) {
     Span& s = spans_.at(index);
-    if (pos > s.length || length > s.length - pos)
+    const std::size_t size = length(s);
+    if (pos > size || count > size - pos)
         throw std::out_of_range("LineBuffer::replaceBytes: span out of range");
-    const std::size_t newLength = s.length - length + with.size();
-    if (newLength <= s.room) {
+    const std::size_t newLength = size - count + with.size();
+    if (fitsInPlace(s, newLength)) {
         char* p = data(s);
-        std::memmove(p + pos + with.size(), p + pos + length, s.length - pos - length);
+        std::memmove(p + pos + with.size(), p + pos + count, size - pos - count);
         std::memcpy(p + pos, with.data(), with.size());
-        s.length = static_cast<std::uint32_t>(newLength);
+        const bool spare = newLength + 1 <= s.shortLength() + s.spare();
+        s = Span(s.added(), s.start(), newLength, spare);
         changed();
         return;
     }
     const std::string_view old = view(index);
     std::string line;
     line.reserve(newLength);
-    line.append(old.substr(0, pos)).append(with).append(old.substr(pos + length));
+    line.append(old.substr(0, pos)).append(with).append(old.substr(pos + count));
     put(index, line);
 }
 
@@ -165,7 +174,7 @@ std::string LineBuffer::text() const {
     std::string out;
     std::size_t size = 0;
     for (const Span& s : spans_)
-        size += s.length + 2;
+        size += length(s) + 2;
     out.reserve(size);
     for (std::size_t i = 0; i < spans_.size(); ++i)
         out.append(view(i)).append("\r\n");
@@ -181,10 +190,15 @@ void LineBuffer::takeText(std::string&& text, bool* lastLineOpen) {
     if (breaks == 0)
         breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
     spans_.reserve(breaks + 1);
-    const bool open = eachLine(text, [&](std::size_t start, std::size_t length,
-                                         std::size_t breakLength) {
-        spans_.push_back(Span{start, checkedLength(length), checkedLength(length + breakLength)});
-    });
+    const bool open =
+        eachLine(text, [&](std::size_t start, std::size_t size, std::size_t breakLength) {
+            if (size >= Span::kLong) // a very long line moves to the added text
+                spans_.push_back(append(std::string_view(text).substr(start, size)));
+            else if (start > Span::kMaxStart)
+                throw std::length_error("LineBuffer: text too long");
+            else
+                spans_.push_back(Span(false, start, size, breakLength > 0));
+        });
     if (lastLineOpen)
         *lastLineOpen = open;
     block_ = std::move(text);

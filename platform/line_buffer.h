@@ -13,6 +13,7 @@
 
 #include "encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,20 +58,36 @@ public:
     bool hasMark() const { return mark_; }
 
 private:
-    // Where a line's bytes are: in block_, or in added_ when the top bit of start is set. `room`
-    // is how many bytes may be written there in place (the line's own bytes and its break).
-    struct Span {
-        std::uint64_t start;
-        std::uint32_t length;
-        std::uint32_t room;
+    // Where a line's bytes are, in eight bytes: in added_ (top bit) or in block_; whether one
+    // byte after them may be written too (the break that followed a loaded line); the offset
+    // (38 bits) and the length (24 bits). A longer line lives in added_ behind eight bytes that
+    // hold its length.
+    class Span {
+    public:
+        static constexpr std::uint64_t kLong = (std::uint64_t{1} << 24) - 1;
+        static constexpr std::uint64_t kMaxStart = (std::uint64_t{1} << 38) - 1;
+        Span() = default;
+        Span(bool added, std::uint64_t start, std::uint64_t length, bool spare)
+            : bits_((std::uint64_t{added} << 63) | (std::uint64_t{spare} << 62) | (start << 24) |
+                    std::min(length, kLong)) {}
+        bool added() const { return bits_ >> 63; }
+        bool spare() const { return (bits_ >> 62) & 1; }
+        std::uint64_t start() const { return (bits_ >> 24) & kMaxStart; }
+        bool isLong() const { return (bits_ & kLong) == kLong; }
+        std::uint64_t shortLength() const { return bits_ & kLong; }
+
+    private:
+        std::uint64_t bits_ = 0;
     };
-    static constexpr std::uint64_t kAdded = std::uint64_t{1} << 63;
 
     const char* data(const Span& s) const {
-        return (s.start & kAdded ? added_.data() : block_.data()) + (s.start & ~kAdded);
+        return (s.added() ? added_.data() : block_.data()) + s.start();
     }
-    char* data(const Span& s) {
-        return (s.start & kAdded ? added_.data() : block_.data()) + (s.start & ~kAdded);
+    char* data(const Span& s) { return (s.added() ? added_.data() : block_.data()) + s.start(); }
+    std::size_t length(const Span& s) const;
+    // True when a line of `length` bytes may be written at the place of `s`.
+    static bool fitsInPlace(const Span& s, std::size_t length) {
+        return !s.isLong() && length < Span::kLong && length <= s.shortLength() + s.spare();
     }
     Span append(std::string_view line);
     void changed() {

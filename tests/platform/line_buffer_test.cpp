@@ -288,4 +288,16 @@ TEST(LineBuffer, LargeTextsLoadAndSaveWhole) {
     EXPECT_EQ(buf.view(299999), "line 299999");
     buf.save(dir / "out.txt");
     EXPECT_EQ(readFile(dir / "out.txt"), saved);
+
+    // Lines of more than 16 MB, loaded and added, edited and saved.
+    const std::string longLine(17 << 20, 'x');
+    writeFile(dir / "long.txt", "a\n" + longLine + "\nb");
+    buf.load(dir / "long.txt");
+    ASSERT_EQ(buf.count(), 3u);
+    EXPECT_EQ(buf.view(1), longLine);
+    buf.replaceBytes(1, 0, 1, "yy");
+    buf.add(longLine);
+    buf.put(0, buf.view(3));
+    EXPECT_EQ(buf.view(1), "yy" + longLine.substr(1));
+    EXPECT_EQ(buf.encoded(), longLine + "\r\nyy" + longLine.substr(1) + "\r\nb\r\n" + longLine);
 }
