@@ -68,7 +68,8 @@ void listInto(const fs::path& folder, std::vector<std::string>& out) {
 
 bool fileExists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && fs::exists(toPath(path), ec) && !fs::is_directory(toPath(path), ec);
+    const auto status = path.empty() ? fs::file_status{} : fs::status(toPath(path), ec);
+    return fs::exists(status) && !fs::is_directory(status);
 }
 
 bool folderExists(const std::string& path) {

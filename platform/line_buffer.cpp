@@ -56,9 +56,10 @@ std::vector<std::string> splitLines(std::string_view text, bool* lastLineOpen) {
 
 void LineBuffer::clear() {
     changed();
-    block_.clear();
-    added_.clear();
-    spans_.clear();
+    // The memory goes back too: a large text is not held until the next one has been read.
+    std::string().swap(block_);
+    std::string().swap(added_);
+    std::vector<Span>().swap(spans_);
     lastLineOpen_ = false;
 }
 
