@@ -1,0 +1,102 @@
+#include "new_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace tonalis::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+// A new, empty file in `folder` under a short name of our own; nullptr when none can be made.
+std::FILE* createTemporary(const fs::path& folder, fs::path& temporary, int& error) {
+    thread_local std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".tonalis-%016llx.tmp",
+                      static_cast<unsigned long long>(random()));
+        temporary = folder / name;
+#ifdef _WIN32
+        std::FILE* f = _wfopen(temporary.c_str(), L"wbx");
+#else
+        std::FILE* f = std::fopen(temporary.c_str(), "wbx"); // "x": never an existing file
+#endif
+        if (f)
+            return f;
+        error = errno;
+        if (error != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Gives `temporary` the name `path` unless a file has that name; 0 or the error number.
+int publish(const fs::path& temporary, const fs::path& path) {
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS ? EEXIST
+                                                                                         : EIO;
+#else
+    // A hard link fails when the name is taken; then the temporary name goes.
+    if (::link(temporary.c_str(), path.c_str()) == 0) {
+        ::unlink(temporary.c_str());
+        return 0;
+    }
+    const int error = errno;
+    if (error == EEXIST)
+        return error;
+    // File systems without hard links: a rename, after a last look.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec)))
+        return EEXIST;
+    return std::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+#endif
+}
+
+} // namespace
+
+std::string writeNewFile(const fs::path& path, std::string_view bytes) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        return "cannot create the folder: " + ec.message();
+    fs::path temporary;
+    int error = 0;
+    std::FILE* f = createTemporary(folder, temporary, error);
+    if (!f)
+        return "cannot write in the folder: " + reason(error);
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    error = written ? 0 : errno;
+    if (std::fclose(f) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written)
+        error = publish(temporary, path);
+    if (!written || error != 0) {
+        fs::remove(temporary, ec);
+        if (error == EEXIST)
+            return "a file of that name exists already; not replaced";
+        return "cannot write: " + reason(error ? error : EIO);
+    }
+    return {};
+}
+
+} // namespace tonalis::cli
