@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "file_plan.h"
+#include "files.h"
 #include "log.h"
 #include "macro_file.h"
 #include "macro_passes.h"
@@ -12,7 +13,6 @@
 #include "remap_run.h"
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace tonalis::cli {
@@ -69,12 +69,14 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
         return 2;
     }
     if (options.report) {
-        // The report must not replace a source either.
+        // The report replaces an earlier report, never a source or the map.
+        bool onSource = sameFile(options.map, *options.report);
         for (const PlannedFile& f : plan.files)
-            if (sameFile(f.source, *options.report)) {
-                say(streams.err, *options.report + ": the report would replace a source file");
-                return 2;
-            }
+            onSource = onSource || sameFile(f.source, *options.report);
+        if (onSource) {
+            say(streams.err, *options.report + ": the report would replace a source file");
+            return 2;
+        }
     }
 
     RemapSettings settings;
@@ -103,13 +105,11 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
                  summaryLine(totals(results, settings.rules), options.dryRun).c_str());
     if (options.report) {
         ReportContext context{options.map, options.dryRun, options.channels};
-        const std::string text =
-            reportText(remapReport(context, plan.files, results, settings.rules));
-        std::ofstream file(*options.report, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.close();
-        if (!file) {
-            say(streams.err, *options.report + ": cannot write the report");
+        try {
+            writeFile(*options.report,
+                      reportText(remapReport(context, plan.files, results, settings.rules)));
+        } catch (const std::exception& e) {
+            say(streams.err, std::string("cannot write the report: ") + e.what());
             return 1;
         }
     }

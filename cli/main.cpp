@@ -52,9 +52,7 @@ int run(int argc, char** argv) {
         "remap", "Remap the notes of MIDI files by a transposer file, in process, in parallel");
     remapApp->footer(kRemapExamples);
     remapApp->add_option("--map", remap.map, "The transposer file")->required();
-    remapApp
-        ->add_option("--suffix", remap.suffix,
-                     "Text added to each new file's base name (default _converted_to_XXX)")
+    remapApp->add_option("--suffix", remap.suffix, "Text added to each new file's base name")
         ->capture_default_str();
     remapApp->add_option("--out", remap.out,
                          "Write the new files below this folder, keeping the sub-folders");

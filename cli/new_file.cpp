@@ -22,6 +22,14 @@ std::string reason(int error) {
     return std::strerror(error);
 }
 
+std::FILE* openFile(const fs::path& path, bool write) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), write ? L"wbx" : L"rb");
+#else
+    return std::fopen(path.c_str(), write ? "wbx" : "rb"); // "x": never an existing file
+#endif
+}
+
 // A new, empty file in `folder` under a short name of our own; nullptr when none can be made.
 std::FILE* createTemporary(const fs::path& folder, fs::path& temporary, int& error) {
     thread_local std::mt19937_64 random(std::random_device{}());
@@ -30,12 +38,7 @@ std::FILE* createTemporary(const fs::path& folder, fs::path& temporary, int& err
         std::snprintf(name, sizeof name, ".tonalis-%016llx.tmp",
                       static_cast<unsigned long long>(random()));
         temporary = folder / name;
-#ifdef _WIN32
-        std::FILE* f = _wfopen(temporary.c_str(), L"wbx");
-#else
-        std::FILE* f = std::fopen(temporary.c_str(), "wbx"); // "x": never an existing file
-#endif
-        if (f)
+        if (std::FILE* f = openFile(temporary, true))
             return f;
         error = errno;
         if (error != EEXIST)
@@ -70,6 +73,28 @@ int publish(const fs::path& temporary, const fs::path& path) {
 }
 
 } // namespace
+
+std::string readWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = openFile(path, false);
+    if (!f)
+        return reason(errno);
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    // One read for the size known, and more while the file grows.
+    std::size_t have = 0;
+    bytes.resize(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
+    for (;;) {
+        have += std::fread(bytes.data() + have, 1, bytes.size() - have, f);
+        if (have < bytes.size())
+            break;
+        bytes.resize(bytes.size() * 2);
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
+    std::fclose(f);
+    bytes.resize(have);
+    return failed ? reason(error) : std::string();
+}
 
 std::string writeNewFile(const fs::path& path, std::string_view bytes) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");

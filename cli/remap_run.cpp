@@ -1,7 +1,6 @@
 #include "remap_run.h"
 
 #include "diagnostic.h"
-#include "file_io.h"
 #include "new_file.h"
 #include "output.h"
 #include "smf_reader.h"
@@ -30,11 +29,9 @@ std::vector<NoteCount> nonZero(const NoteCounts& counts) {
 } // namespace
 
 FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
-                      ChannelMask channels, std::string& out) {
+                      ChannelMask channels, conv::Output& out) {
     FileResult result;
-    out.clear();
-    conv::Output bytes;
-    conv::SmfWriter writer(bytes);
+    conv::SmfWriter writer(out);
     NoteRemapper remapper(writer, rules, channels);
     conv::SmfReadStatus read;
     try {
@@ -56,22 +53,20 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
         return result;
     }
     result.status = FileStatus::Written;
-    out.assign(bytes.memory());
     return result;
 }
 
-FileResult remapFile(const PlannedFile& file, const RemapSettings& settings) {
-    std::string error;
-    const auto input = conv::InputBytes::open(shown(file.source), error);
-    if (!input) {
+FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
+    if (std::string error = readWholeFile(file.source, scratch.input); !error.empty()) {
         FileResult failed;
         failed.error = "cannot read: " + error;
         return failed;
     }
-    std::string bytes;
-    FileResult result = remapBytes(input->bytes(), settings.rules, settings.channels, bytes);
+    scratch.output.clear();
+    FileResult result =
+        remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
     if (result.status == FileStatus::Written && !settings.dryRun) {
-        if (std::string why = writeNewFile(file.output, bytes); !why.empty()) {
+        if (std::string why = writeNewFile(file.output, scratch.output.memory()); !why.empty()) {
             result.status = FileStatus::Failed;
             result.error = shown(file.output) + ": " + why;
         }
@@ -89,9 +84,10 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
     std::condition_variable finished;
 
     auto work = [&] {
+        Scratch scratch;
         for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
             try {
-                results[i] = remapFile(files[i], settings);
+                results[i] = remapFile(files[i], settings, scratch);
             } catch (const std::bad_alloc&) {
                 results[i] = {};
                 results[i].error = "not enough memory";

@@ -6,6 +6,7 @@
 #include "file_plan.h"
 #include "note_remapper.h"
 #include "note_rules.h"
+#include "output.h"
 
 #include <atomic>
 #include <cstdint>
@@ -44,13 +45,20 @@ struct RemapSettings {
     unsigned jobs = 1;
 };
 
-// The bytes of the new file and what happened, for one file's content. `out` is empty when no
-// note changed or the file could not be read.
+// What happens to one file's content; `out` receives the bytes of the new file, which are
+// complete only when the status is Written.
 FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
-                      ChannelMask channels, std::string& out);
+                      ChannelMask channels, conv::Output& out);
+
+// Buffers that one thread reuses from file to file: memory that is freed and taken again for
+// every file costs more than the work on a small file.
+struct Scratch {
+    std::vector<std::uint8_t> input;
+    conv::Output output;
+};
 
 // Reads the source, remaps it and writes its new file (not in a dry run).
-FileResult remapFile(const PlannedFile& file, const RemapSettings& settings);
+FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch);
 
 // Runs every file of the plan. `progress` is called from the calling thread now and then with
 // the number of files done, and once more at the end.

@@ -7,6 +7,7 @@
 #include "map_summary.h"
 #include "new_file.h"
 #include "note_rules.h"
+#include "progress.h"
 #include "remap_run.h"
 
 #include "csv_writer.h"
@@ -101,7 +102,7 @@ const std::string kMixed = "0, 0, Header, 1, 2, 96\n"
                            "2, 96, End_track\n"
                            "0, 0, End_of_file\n";
 
-std::string csvOf(const std::string& midi) {
+std::string csvOf(std::string_view midi) {
     const auto r = conv::readSmf({reinterpret_cast<const std::uint8_t*>(midi.data()), midi.size()});
     EXPECT_FALSE(r.error.has_value());
     return conv::writeCsv(r.smf);
@@ -114,24 +115,24 @@ Bytes midiOf(const std::string& csv) {
 TEST(RemapBytes, MovesNotesAndTheirKeyPressureAndDropsTheRest) {
     const NoteRules rules = noteRules(core({"36   38"}));
     const Bytes in = midiOf(kMixed);
-    std::string out;
+    conv::Output out;
     const FileResult r = remapBytes(in, rules, kAllChannels, out);
     EXPECT_EQ(r.status, FileStatus::Written);
     EXPECT_EQ(r.changes, 6u); // three records on each channel
-    EXPECT_EQ(csvOf(out), "0, 0, Header, 1, 2, 96\n"
-                          "1, 0, Start_track\n"
-                          "1, 0, Text_t, \"Note_on_c, 1, 36, 100 DELETE_ME\"\n"
-                          "1, 0, End_track\n"
-                          "2, 0, Start_track\n"
-                          "2, 0, Note_on_c, 9, 38, 100\n"
-                          "2, 0, Note_on_c, 0, 38, 80\n"
-                          "2, 10, Poly_aftertouch_c, 9, 38, 50\n"
-                          "2, 10, Poly_aftertouch_c, 0, 38, 50\n"
-                          "2, 20, Note_off_c, 9, 38, 0\n"
-                          "2, 20, Note_on_c, 0, 38, 0\n"
-                          "2, 50, Control_c, 9, 7, 100\n"
-                          "2, 96, End_track\n"
-                          "0, 0, End_of_file\n");
+    EXPECT_EQ(csvOf(out.memory()), "0, 0, Header, 1, 2, 96\n"
+                                   "1, 0, Start_track\n"
+                                   "1, 0, Text_t, \"Note_on_c, 1, 36, 100 DELETE_ME\"\n"
+                                   "1, 0, End_track\n"
+                                   "2, 0, Start_track\n"
+                                   "2, 0, Note_on_c, 9, 38, 100\n"
+                                   "2, 0, Note_on_c, 0, 38, 80\n"
+                                   "2, 10, Poly_aftertouch_c, 9, 38, 50\n"
+                                   "2, 10, Poly_aftertouch_c, 0, 38, 50\n"
+                                   "2, 20, Note_off_c, 9, 38, 0\n"
+                                   "2, 20, Note_on_c, 0, 38, 0\n"
+                                   "2, 50, Control_c, 9, 7, 100\n"
+                                   "2, 96, End_track\n"
+                                   "0, 0, End_of_file\n");
     // Notes (note-ons above velocity 0) by channel and source note, as found.
     ASSERT_EQ(r.notes.size(), 4u);
     EXPECT_EQ(r.notes[0].channel, 0);
@@ -143,9 +144,9 @@ TEST(RemapBytes, MovesNotesAndTheirKeyPressureAndDropsTheRest) {
 
 TEST(RemapBytes, OtherChannelsStayAsTheyWere) {
     const NoteRules rules = noteRules(core({"36   38"}));
-    std::string out;
+    conv::Output out;
     remapBytes(midiOf(kMixed), rules, ChannelMask{1u << 9}, out);
-    const std::string csv = csvOf(out);
+    const std::string csv = csvOf(out.memory());
     EXPECT_NE(csv.find("2, 0, Note_on_c, 0, 36, 80\n2, 10, Poly_aftertouch_c, 9, 38, 50\n"
                        "2, 10, Poly_aftertouch_c, 0, 36, 50\n2, 20, Note_off_c, 9, 38, 0\n"
                        "2, 20, Note_on_c, 0, 36, 0\n2, 50, Control_c"),
@@ -162,23 +163,21 @@ TEST(RemapBytes, NothingChangedMeansNoNewFile) {
                 {"a hexadecimal target equal to its note", {"36   $24"}}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        std::string out = "old";
+        conv::Output out;
         const FileResult result =
             remapBytes(midiOf(kMixed), noteRules(core(r.map)), kAllChannels, out);
         EXPECT_EQ(result.status, FileStatus::Unchanged);
         EXPECT_EQ(result.changes, 0u);
-        EXPECT_TRUE(out.empty());
     }
 }
 
 TEST(RemapBytes, DamageFailsWithItsPlace) {
-    std::string out;
+    conv::Output out;
     const Bytes damaged = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1, 0,
                            96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0x90, 36};
     const FileResult r = remapBytes(damaged, noteRules(core({"36   38"})), kAllChannels, out);
     EXPECT_EQ(r.status, FileStatus::Failed);
     EXPECT_EQ(r.error, "byte 22: truncated event: track 1 ends inside it");
-    EXPECT_TRUE(out.empty());
 }
 
 struct PlanFixture : testing::Test {
@@ -322,6 +321,37 @@ TEST(MapSummary, OneLinePerSourceWithDrumNames) {
             "Removed (listed by no line): 0-35, 37, 39-41, 43-48, 50-127"}));
     EXPECT_EQ(drumName(34), "");
     EXPECT_EQ(drumName(81), "Open Triangle");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgressLine, RewrittenInPlaceOnATerminalAndPlainElsewhere) {
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        Progress p(3, f, terminal);
+        p.update(1);
+        p.update(1); // no news, no line
+        p.update(3);
+        p.finish();
+        std::rewind(f);
+        std::string text(4096, '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::fclose(f);
+        if (terminal) {
+            EXPECT_EQ(text.rfind("\r1/3 files, ", 0), 0u) << text;
+            EXPECT_NE(text.find("\r3/3 files, "), std::string::npos) << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        } else {
+            // Within the first second only the last line is due.
+            EXPECT_EQ(text.rfind("3/3 files, ", 0), 0u) << text;
+            EXPECT_EQ(text.back(), '\n');
+        }
+    }
+    EXPECT_EQ(Progress::text(50, 200, 2.0), "50/200 files, 25.0 files/s, about 0:06 left");
 }
 
 } // namespace
