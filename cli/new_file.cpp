@@ -9,6 +9,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -72,6 +73,38 @@ int publish(const fs::path& temporary, const fs::path& path) {
 #endif
 }
 
+#ifdef __linux__
+// A file without a name in `folder` until it is complete: nothing is left behind when the
+// process dies on the way. Returns -1 when the system offers none here (then `error` is 0),
+// else 0 or the error number.
+int writeUnnamed(const fs::path& folder, const fs::path& path, std::string_view bytes) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : errno;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            return error;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    // Linking fails when the name is taken: nothing is ever replaced.
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+    const int linked = ::linkat(AT_FDCWD, name, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    const int error = linked == 0 ? 0 : errno;
+    ::close(fd);
+    return error == ENOENT && !fs::exists("/proc/self/fd") ? -1 : error;
+}
+#endif
+
 } // namespace
 
 std::string readWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
@@ -102,8 +135,19 @@ std::string writeNewFile(const fs::path& path, std::string_view bytes) {
     fs::create_directories(folder, ec);
     if (ec)
         return "cannot create the folder: " + ec.message();
-    fs::path temporary;
     int error = 0;
+#ifdef __linux__
+    error = writeUnnamed(folder, path, bytes);
+    if (error == 0)
+        return {};
+    if (error == EEXIST)
+        return "a file of that name exists already; not replaced";
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return "cannot write in the folder: " + reason(error);
+    if (error != -1)
+        return "cannot write: " + reason(error);
+#endif
+    fs::path temporary;
     std::FILE* f = createTemporary(folder, temporary, error);
     if (!f)
         return "cannot write in the folder: " + reason(error);
