@@ -185,12 +185,18 @@ TEST(Program, AReadOnlyOutputFolder) {
 TEST(Program, NamesWithBlanksQuotesCommandsAndNonAscii) {
     Folder f;
     const fs::path folder = f.root / "q \"x\" $(touch pwned1) `touch pwned2`; & %PATH%";
-    const std::vector<std::string> names = {"a $(touch pwned3).mid", "b \"quoted\" 'too'.mid",
-                                            "Käse – ü ß.mid", "-dash first.mid", " blank .mid"};
+    std::vector<std::string> names = {"a $(touch pwned3).mid", "b \"quoted\" 'too'.mid",
+                                      "Käse – ü ß.mid", "-dash first.mid", " blank .mid"};
+#ifndef _WIN32
+    names.push_back("Ren\xe9 (not UTF-8).mid"); // a name is bytes here
+#endif
     for (const auto& n : names)
         midiFromCsv(folder / n, kTwoChannels);
-    const RunResult r = f.remap({"--suffix", " $(touch pwned4) é", folder.string()});
+    const RunResult r =
+        f.remap({"--suffix", " $(touch pwned4) é", "--report", "r.json", folder.string()});
     EXPECT_EQ(r.status, 0) << r.err;
+    const auto report = json::parse(readText(f.root / "r.json"));
+    EXPECT_EQ(report["summary"]["written"], names.size());
     for (const auto& n : names) {
         SCOPED_TRACE(n);
         const fs::path out = folder / (n.substr(0, n.size() - 4) + " $(touch pwned4) é.mid");
