@@ -12,6 +12,7 @@
 #include "remap_report.h"
 #include "remap_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 

@@ -6,6 +6,7 @@
 #include "smf_reader.h"
 #include "smf_writer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
