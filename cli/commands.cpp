@@ -78,6 +78,12 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
             say(streams.err, *options.report + ": the report would replace a source file");
             return 2;
         }
+        const fs::path folder = fs::path(*options.report).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !fs::is_directory(folder, ec)) {
+            say(streams.err, *options.report + ": the report's folder does not exist");
+            return 2;
+        }
     }
 
     RemapSettings settings;
