@@ -3,6 +3,7 @@
 #include "file_plan.h"
 #include "files.h"
 #include "log.h"
+#include "macro_check.h"
 #include "macro_file.h"
 #include "macro_passes.h"
 #include "map_summary.h"
@@ -151,6 +152,9 @@ int macroCommand(const MacroOptions& options, const Streams& streams) {
         return 2;
     }
     const LineBuffer view = macroView(core, options.title, options.group, options.description);
+    // Where the macro will not do what the map asks, as the window's log says it.
+    for (const std::string& warning : macroWarnings(core.lines(), view.lines()))
+        std::fprintf(streams.err, "%s\n", warning.c_str());
     if (!options.out) {
         const std::string bytes = macroFileBytes(view);
         std::fwrite(bytes.data(), 1, bytes.size(), streams.out);

@@ -361,6 +361,7 @@ TEST(Program, MacroIsTheWindowsMacro) {
     const RunResult toStdout =
         cli({"macro", "--map", "map.txt", "--title", "Kit \"A\" & <B>", "--group", "G"}, f.root);
     ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.err, ""); // the worked example: the macro does what the map asks
     const RunResult toFile = cli({"macro", "--map", "map.txt", "--title", "Kit \"A\" & <B>",
                                   "--group", "G", "--out", "kit.studioonemacro"},
                                  f.root);
@@ -382,6 +383,25 @@ TEST(Program, MacroIsTheWindowsMacro) {
     tonalis::MacroRun run((f.root / "app").string(), page, memos, log, dialogs, save);
     run.Button4Click();
     EXPECT_EQ(readText(f.root / "window.studioonemacro"), toStdout.out);
+
+    // The window's warnings, for a swap without intermediate pitches.
+    writeText(f.root / "swap.txt", transposerText({"36   38", "38   36"}));
+    const RunResult swap = cli({"macro", "--map", "swap.txt", "--title", "Swap"}, f.root);
+    EXPECT_EQ(swap.status, 0);
+    ASSERT_FALSE(swap.err.empty());
+    for (const std::string& line : lines(swap.err))
+        EXPECT_EQ(line.rfind("Warning - ", 0), 0u) << line;
+    fs::create_directories(f.root / "app" / "transposer");
+    fs::copy_file(f.root / "swap.txt", f.root / "app" / "transposer" / "swap.txt");
+    page.ComboBox2 = "swap.txt";
+    page.Edit4 = "Swap";
+    dialogs.saveAnswers.push_back(std::nullopt);
+    run.Button4Click();
+    std::string windowWarnings;
+    for (const std::string& line : memos.MemoLog.lines())
+        if (line.rfind("Warning - ", 0) == 0)
+            windowWarnings += line + "\n";
+    EXPECT_EQ(swap.err, windowWarnings);
 
     // The macro never replaces its own transposer file.
     const std::string before = readText(f.map);
