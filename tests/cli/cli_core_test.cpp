@@ -216,6 +216,10 @@ TEST_F(PlanFixture, FoldersFilesAndTheOutputTree) {
               (std::vector<std::string>{"out/a_x.mid", "out/b_x.mid", "out/sub/c_x.mid",
                                         "out/sub/deep/d_x.mid"}));
 
+    // A folder written with a separator at its end is the same folder.
+    r.paths = {src.string() + "/"};
+    EXPECT_EQ(names(planRemap(r), true), names(p, true));
+
     // A file named on its own goes straight into the output folder; named twice, read once.
     r.paths = {(src / "sub" / "deep" / "d.mid").string(),
                (src / "sub/deep/../deep/d.mid").string()};
