@@ -64,6 +64,9 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
         return failed;
     }
     scratch.output.clear();
+    // Room for a new file about the size of its source at once: growing on the way would
+    // copy what is written and hold both copies for a moment.
+    scratch.output.room(scratch.input.size() + 4096);
     FileResult result =
         remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
     if (result.status == FileStatus::Written && !settings.dryRun) {
