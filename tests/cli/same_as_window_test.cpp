@@ -122,36 +122,10 @@ void expectSameAsWindowOn(const std::string& csv, const std::vector<std::string>
     expectSameAsWindow({t.path() / "a.mid", t.path() / "b.mid"}, transposerText(core));
 }
 
-// What the window's CSV remapping (on this branch) does to one CSV line under a one-line map.
-std::string windowRemaps(const std::string& mapLineText, const std::string& csvLine) {
-    tonalis::LineBuffer data, view;
-    data.add(mapLineText);
-    view.add("0, 0, Header, 1, 1, 96");
-    view.add(csvLine);
-    tonalis::NoteMap noteMap;
-    tonalis::LineBuffer scratch, logLines;
-    tonalis::RunLog log(logLines);
-    tonalis::DoArrays(scratch, noteMap);
-    try {
-        tonalis::DoSwapMF(data, view, noteMap, log);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return view.count() > 1 ? view.get(1) : "";
-}
-
-// These cases need the window's run to choose records by type; until it does, they say so.
-#define SKIP_UNLESS_WINDOW(map, line, expected, behaviour)                                         \
-    if (windowRemaps(map, line) != (expected))                                                     \
-    GTEST_SKIP() << "the window's run does not yet " behaviour " (it turns \"" << (line)           \
-                 << "\" into \"" << windowRemaps(map, line) << "\")"
-
 const std::string kHead = "0, 0, Header, 1, 1, 96\n1, 0, Start_track\n";
 const std::string kTail = "1, 96, End_track\n0, 0, End_of_file\n";
 
 TEST(SameAsWindowByRecordType, KeyPressureFollowsItsNote) {
-    SKIP_UNLESS_WINDOW("36   38", "1, 0, Poly_aftertouch_c, 9, 36, 50",
-                       "1, 0, Poly_aftertouch_c, 9, 38, 50", "move key pressure with its note");
     expectSameAsWindowOn(kHead +
                              "1, 0, Note_on_c, 9, 36, 100\n"
                              "1, 10, Poly_aftertouch_c, 9, 36, 50\n"
@@ -162,11 +136,6 @@ TEST(SameAsWindowByRecordType, KeyPressureFollowsItsNote) {
 }
 
 TEST(SameAsWindowByRecordType, TextThatNamesARecordTypeIsText) {
-    SKIP_UNLESS_WINDOW("36   38", "1, 0, Text_t, \"Note_on_c, 1, 36, 100\"",
-                       "1, 0, Text_t, \"Note_on_c, 1, 36, 100\"",
-                       "choose note records by their record type alone");
-    SKIP_UNLESS_WINDOW("36   38", "1, 0, Marker_t, \"delete_me\"", "1, 0, Marker_t, \"delete_me\"",
-                       "keep records whose text holds DELETE_ME");
     expectSameAsWindowOn(kHead +
                              "1, 0, Text_t, \"Note_on_c, 1, 36, 100\"\n"
                              "1, 0, Marker_t, \"delete_me\"\n"
@@ -177,8 +146,6 @@ TEST(SameAsWindowByRecordType, TextThatNamesARecordTypeIsText) {
 }
 
 TEST(SameAsWindowByRecordType, ATargetInAnotherIntegerFormStandsForItsValue) {
-    SKIP_UNLESS_WINDOW("36   $26", "1, 0, Note_on_c, 9, 36, 100", "1, 0, Note_on_c, 9, 38, 100",
-                       "write a target given in another integer form as its decimal value");
     expectSameAsWindowOn(kHead +
                              "1, 0, Note_on_c, 9, 36, 100\n"
                              "1, 20, Note_off_c, 9, 36, 0\n"
