@@ -150,9 +150,11 @@ TEST(SameAsWindowByRecordType, ATargetInAnotherIntegerFormStandsForItsValue) {
                              "1, 0, Note_on_c, 9, 36, 100\n"
                              "1, 20, Note_off_c, 9, 36, 0\n"
                              "1, 30, Note_on_c, 9, 42, 90\n"
-                             "1, 40, Note_on_c, 9, 42, 0\n" +
+                             "1, 40, Note_on_c, 9, 42, 0\n"
+                             "1, 50, Note_on_c, 9, 40, 90\n"
+                             "1, 60, Note_off_c, 9, 40, 0\n" +
                              kTail,
-                         {"36   $26", "42   x2C"});
+                         {"36   $26", "42   x2C", "40   +40"});
 }
 
 } // namespace
