@@ -32,7 +32,9 @@ void LineBuffer::clear() {
     lastLineOpen_ = false;
 }
 
-void LineBuffer::add(std::string line) { lines_.push_back(std::move(line)); }
+void LineBuffer::add(std::string line) {
+    lines_.push_back(std::move(line));
+}
 
 void LineBuffer::insert(std::size_t index, std::string line) {
     if (index > lines_.size())
@@ -55,7 +57,9 @@ std::string LineBuffer::text() const {
     return out;
 }
 
-void LineBuffer::setText(std::string_view utf8) { lines_ = splitLines(utf8); }
+void LineBuffer::setText(std::string_view utf8) {
+    lines_ = splitLines(utf8);
+}
 
 void LineBuffer::load(const std::string& path) {
     const std::string bytes = readFile(path);
@@ -75,6 +79,8 @@ std::string LineBuffer::encoded() const {
     return encodeText(out, encoding_, mark_);
 }
 
-void LineBuffer::save(const std::string& path) const { writeFile(path, encoded()); }
+void LineBuffer::save(const std::string& path) const {
+    writeFile(path, encoded());
+}
 
 } // namespace tonalis

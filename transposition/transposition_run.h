@@ -13,6 +13,7 @@
 #include "memos.h"
 #include "note_map.h"
 #include "page_one.h"
+#include "process.h"
 
 #include <optional>
 #include <string>
@@ -64,6 +65,9 @@ private:
     // Records the converter's command line in MemoBatch and run.bat; returns its program path.
     std::string recordCommand(const char* converter, const std::string& input,
                               const std::string& output, bool deleteOldBatch);
+    // After a converter's "Error - " line: the converter's own reason, when it gave one.
+    void logConverterReason(const char* converter, const std::string& program,
+                            const ProcessResult& result);
     void fail(BoxKind kind, const std::string& box, const std::string& logLine);
     std::string fileListEntry(int i) const;
 
