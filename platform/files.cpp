@@ -124,10 +124,14 @@ std::string otherCase(const std::string& name) {
     return any ? out : std::string();
 }
 
-// Whether `other` names the same file as `name` in the same folder.
+// Whether `other` names the same entry as `name` in the same folder (links not followed, so a
+// dangling one counts too).
 bool sameEntry(const fs::path& folder, const std::string& name, const std::string& other) {
-    std::error_code ec;
-    return fs::equivalent(folder / toPath(name), folder / toPath(other), ec) && !ec;
+    struct stat a {};
+    struct stat b {};
+    return ::lstat((folder / toPath(name)).c_str(), &a) == 0 &&
+           ::lstat((folder / toPath(other)).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 } // namespace
