@@ -1,6 +1,7 @@
 // The run with stand-in converters that copy their input: the "MIDI" files here hold CSV text,
 // so what the run did can be read straight from its outputs.
 
+#include "../support/child_process.h"
 #include "errors.h"
 #include "run_harness.h"
 
@@ -598,6 +599,34 @@ TEST(Run, AFolderRunSkipsWhatIsNoRegularFile) {
     t.run.Button1Click();
     EXPECT_EQ(t.logLines().front(), "Number of files to convert = 2");
     EXPECT_EQ(t.logLines().back(), "Finished with 2 midi files.");
+}
+
+TEST(Run, AnAppFolderThatTakesNoNewFileStillGetsRunBatAndTheSetupFile) {
+    // The user may write run.bat and setup.txt but not the folder that holds them: both are
+    // rewritten in place. Run as another user when this is root.
+    StandInRun t;
+    t.single("a.mid", kSong);
+    writeText(t.app / "run.bat", "old\r\n");
+    const auto all = fs::perms::all;
+    for (const fs::path& p : {t.root.path(), t.src, t.out, t.app / "transposer"})
+        fs::permissions(p, all);
+    for (const char* f : {"run.bat", "setup.txt", "transposer/map.txt"})
+        fs::permissions(t.app / f, all);
+    fs::permissions(
+        t.app, all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+    const auto outcome = testing_support::inChild(
+        [&] {
+            t.run.Button1Click();
+            return t.logLines().back() == "Finished with 1 midi file." && t.dialogs.boxes.empty();
+        },
+        10, true);
+    fs::permissions(t.app, all);
+    EXPECT_TRUE(outcome.passed) << outcome.what();
+    EXPECT_EQ(readText(t.out / "a_x.mid"), kSongMapped);
+    EXPECT_EQ(readText(t.app / "run.bat"), "\"" + (t.app / "Csvmidi.exe").string() + "\" \"" +
+                                               (t.out / "a_x.csv").string() + "\" \"" +
+                                               (t.out / "a_x.mid").string() + "\"\r\n");
+    EXPECT_EQ(t.setupText(), "<MIDIFILE>\r\nmap.txt\r\n<MIDIFILE\\>\r\n<LASTM>map.txt\r\n");
 }
 
 } // namespace
