@@ -40,6 +40,18 @@ bool contiguous(const Names& all, const std::string& prefix) {
     return std::none_of(past, all.end(), in);
 }
 
+// Character devices of this system that a test may link to (one that is no device on this
+// machine is left out, so the tests never take a plain file for one).
+std::vector<std::string> characterDevices() {
+    std::vector<std::string> found;
+    for (const char* path : {"/dev/null", "/dev/zero", "/dev/full", "/dev/urandom"}) {
+        struct stat st {};
+        if (::stat(path, &st) == 0 && S_ISCHR(st.st_mode))
+            found.push_back(path);
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(Files, ExistenceFollowsLinks) {
@@ -131,9 +143,12 @@ TEST(Files, ReadRefusesAnythingButARegularFileWithoutBlocking) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     fs::create_symlink(dir / "pipe", dir / "pipe-link");
-    fs::create_symlink("/dev/null", dir / "device-link");
-    fs::create_symlink("/dev/zero", dir / "endless-link");
-    for (const std::string name : {"pipe", "pipe-link", "device-link", "endless-link"}) {
+    Names names = {"pipe", "pipe-link"};
+    for (const auto& device : characterDevices()) {
+        names.push_back("link-to-" + fs::path(device).filename().string());
+        fs::create_symlink(device, dir / names.back());
+    }
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string path = dir / name;
         const auto outcome = inChild([&] {
@@ -279,7 +294,8 @@ TEST_F(MidiListing, RegularFilesOnly) {
     // it would wait for ever.
     ASSERT_EQ(::mkfifo((top + "/pipe.mid").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((top + "/sub/pipe.MID").c_str(), 0600), 0);
-    fs::create_symlink("/dev/null", top + "/device.mid");
+    for (const auto& device : characterDevices())
+        fs::create_symlink(device, top + "/" + fs::path(device).filename().string() + ".mid");
     fs::create_symlink(top + "/pipe.mid", top + "/sub/pipe-link.mid");
     EXPECT_EQ(sorted(listMidiFiles(top)), (Names{".hidden.mid", "B.MID", "a.mid"}));
     EXPECT_EQ(sorted(listMidiFilesRecursive(top)),
