@@ -71,7 +71,8 @@ void listInto(const fs::path& folder, std::vector<std::string>& out) {
 
 bool fileExists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && fs::exists(toPath(path), ec) && !fs::is_directory(toPath(path), ec);
+    const auto status = path.empty() ? fs::file_status{} : fs::status(toPath(path), ec);
+    return fs::exists(status) && !fs::is_directory(status);
 }
 
 bool folderExists(const std::string& path) {
@@ -226,7 +227,22 @@ std::string readFile(const std::string& path) {
     if (!in)
         throw FileError(path, lastReason());
     errno = 0;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the size the file has; a file that reports no size is read to its end.
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.gcount() == size)
+            in.peek(); // a file that grew meanwhile is read to its end below
+    }
+    if (!in.eof() && !in.bad()) {
+        in.clear();
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
         throw FileError(path, lastReason());
     return bytes;
@@ -244,14 +260,18 @@ std::string readFile(const std::string& path) {
         throw FileError(path, std::strerror(errno));
     if (!S_ISREG(st.st_mode))
         throw FileError(path, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotRegular);
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
+    // Reads of the size the file has, straight into the text; a file that grew meanwhile is
+    // read to its end.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(n));
+            filled += static_cast<std::size_t>(n);
         } else if (n == 0) {
+            bytes.resize(filled);
             return bytes;
         } else if (errno != EINTR) {
             throw FileError(path, std::strerror(errno));
@@ -283,7 +303,8 @@ fs::path writtenPath(const std::string& path) {
 
 // The bytes go to a fresh file beside the target, which then replaces the target in one step:
 // a failed write leaves the old file as it was and never a cut-short one.
-std::optional<ReplaceFailure> replaceThroughTemp(const fs::path& target, std::string_view bytes) {
+std::optional<ReplaceFailure>
+replaceThroughTemp(const fs::path& target, const std::function<void(const ByteSink&)>& produce) {
     std::error_code ec;
     const fs::path temp = freshTempBeside(target);
     errno = 0;
@@ -292,7 +313,9 @@ std::optional<ReplaceFailure> replaceThroughTemp(const fs::path& target, std::st
         if (!out)
             return ReplaceFailure{lastReason(), errno == EACCES || errno == EPERM};
         errno = 0;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        produce([&out](std::string_view piece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        });
         out.close();
         if (!out) {
             const std::string reason = lastReason();
@@ -339,13 +362,17 @@ std::optional<std::string> rewriteInPlace(const fs::path& target, std::string_vi
 } // namespace
 
 void writeFile(const std::string& path, std::string_view bytes) {
-    if (const auto failure = replaceThroughTemp(writtenPath(path), bytes))
+    writeFilePieces(path, [bytes](const ByteSink& sink) { sink(bytes); });
+}
+
+void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce) {
+    if (const auto failure = replaceThroughTemp(writtenPath(path), produce))
         throw FileError(path, failure->reason);
 }
 
 void rewriteFile(const std::string& path, std::string_view bytes) {
     const fs::path target = writtenPath(path);
-    const auto failure = replaceThroughTemp(target, bytes);
+    const auto failure = replaceThroughTemp(target, [bytes](const ByteSink& sink) { sink(bytes); });
     if (!failure)
         return;
     std::error_code ec;
