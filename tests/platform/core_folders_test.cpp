@@ -14,7 +14,8 @@ TEST(CoreFolders, IncludeNothingFromTheWindowFolder) {
     const fs::path source = TONALIS_SOURCE_DIR;
     const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     int files = 0;
-    for (const char* folder : {"platform", "converters", "transposer", "transposition", "macro"}) {
+    for (const char* folder :
+         {"platform", "converters", "transposer", "transposition", "macro", "cli"}) {
         for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
             const auto ext = entry.path().extension();
             if (ext != ".h" && ext != ".cpp")
