@@ -207,11 +207,28 @@ unwritable_home)
     expect_eq "status" "$status" 1
     expect_eq "window" "$out" ""
     expect_eq "message" "$err" "tonalis: cannot use $default_folder as the working folder: Permission denied. Choose another one with --workfolder DIR or the TONALIS_WORKFOLDER variable."
-    # A home that is not a folder at all, and none.
+    # A working folder that exists but cannot be written.
+    chmod u+w "$home"
+    mkdir -p "$default_folder"
+    chmod a-w "$default_folder"
+    out=$(cd "$tmp" && env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 "${as_user[@]}" \
+        "$prefix/bin/tonalis" 2>"$tmp/stderr")
+    expect_eq "read-only folder: status" "$?" 1
+    expect_eq "read-only folder" "$(cat "$tmp/stderr")" "tonalis: cannot use $default_folder as the working folder: Permission denied. Choose another one with --workfolder DIR or the TONALIS_WORKFOLDER variable."
+    # A home that is not a folder at all; started from a desktop menu, the message is also
+    # shown in a box.
     printf 'file\n' >"$tmp/home file"
-    start HOME="$tmp/home file" --
+    mkdir "$tmp/tools"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/box"\n' "$tmp" >"$tmp/tools/zenity"
+    chmod +x "$tmp/tools/zenity"
+    start HOME="$tmp/home file" DISPLAY=:0 PATH="$tmp/tools:$PATH" --
     expect_eq "home is a file: status" "$status" 1
-    expect_eq "home is a file" "$err" "tonalis: cannot use $tmp/home file/.local/share/tonalis as the working folder: Not a directory. Choose another one with --workfolder DIR or the TONALIS_WORKFOLDER variable."
+    message="cannot use $tmp/home file/.local/share/tonalis as the working folder: Not a directory. Choose another one with --workfolder DIR or the TONALIS_WORKFOLDER variable."
+    expect_eq "home is a file" "$err" "tonalis: $message"
+    expect_file "box" "$tmp/box" "--error
+--no-markup
+--title=Tonalis
+--text=tonalis: $message"
     out=$(cd "$tmp" && env -i PATH="$PATH" "$prefix/bin/tonalis" 2>"$tmp/stderr")
     expect_eq "no home: status" "$?" 1
     expect_eq "no home" "$(cat "$tmp/stderr")" "tonalis: HOME is not set; name a working folder with --workfolder DIR"
