@@ -39,10 +39,10 @@ mkdir -p "$libexec" "$template/transposer" "$template/samples/more"
 cat >"$libexec/tonalis" <<'EOF'
 #!/bin/sh
 if [ ! -e Midicsv.exe ] || [ ! -e setup.txt ]; then
-    echo "refused in $PWD"
+    printf 'refused in %s\n' "$PWD"
     exit 1
 fi
-echo "window in $PWD"
+printf 'window in %s\n' "$PWD"
 EOF
 printf '#!/bin/sh\necho midicsv\n' >"$libexec/Midicsv.exe"
 printf '#!/bin/sh\necho csvmidi\n' >"$libexec/Csvmidi.exe"
@@ -171,6 +171,7 @@ TONALIS_WORKFOLDER="$tmp/by variable"|--workfolder "$tmp/by option"|by option
 XDG_DATA_HOME="$tmp/data home"|--workfolder="$tmp/by = option"|by = option
 |--workfolder "-dash folder"|-dash folder
 |--workfolder "folder 'quoted' \$(touch x)"|folder 'quoted' $(touch x)
+|--workfolder "back\\slash \\t folder"|back\slash \t folder
 EOF
     [ -e "$tmp/x" ] && fail "a folder name ran a command"
     ;;
