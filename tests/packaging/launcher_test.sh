@@ -66,8 +66,8 @@ start() { # [VAR=VALUE...] -- [ARG...]
         shift
     done
     shift
-    out=$(cd "$tmp" && env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 "${env_args[@]}" \
-        "$prefix/bin/tonalis" "$@" 2>"$tmp/stderr")
+    out=$(cd "$tmp" && env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+        "${env_args[@]}" "$prefix/bin/tonalis" "$@" 2>"$tmp/stderr")
     status=$?
     err=$(cat "$tmp/stderr")
 }
@@ -176,6 +176,21 @@ EOF
     [ -e "$tmp/x" ] && fail "a folder name ran a command"
     ;;
 
+no_display)
+    # The folder is made ready; the window is not started without a display to show it on.
+    start QT_QPA_PLATFORM= --
+    expect_eq "status" "$status" 1
+    expect_eq "window" "$out" ""
+    expect_eq "message" "$err" "tonalis: No display found (neither X11 nor Wayland): start the program under a virtual display, e.g. xvfb-run -a tonalis"
+    [ -f "$default_folder/setup.txt" ] || fail "the folder is not filled"
+    vars=()
+    for variables in "DISPLAY=:1" "WAYLAND_DISPLAY=wayland-0" "QT_QPA_PLATFORM=xcb DISPLAY=:1"; do
+        eval "vars=($variables)"
+        start "${vars[@]}" --
+        expect_eq "$variables" "$out" "window in $default_folder"
+    done
+    ;;
+
 bad_arguments)
     for arguments in "--workfolder" "--workfolder=" "--verbose" "song.mid"; do
         eval "args=($arguments)"
@@ -201,8 +216,8 @@ unwritable_home)
         fi
     fi
     chmod a-w "$home"
-    out=$(cd "$tmp" && env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 "${as_user[@]}" \
-        "$prefix/bin/tonalis" 2>"$tmp/stderr")
+    out=$(cd "$tmp" && env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+        "${as_user[@]}" "$prefix/bin/tonalis" 2>"$tmp/stderr")
     status=$?
     err=$(cat "$tmp/stderr")
     expect_eq "status" "$status" 1
@@ -212,8 +227,8 @@ unwritable_home)
     chmod u+w "$home"
     mkdir -p "$default_folder"
     chmod a-w "$default_folder"
-    out=$(cd "$tmp" && env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 "${as_user[@]}" \
-        "$prefix/bin/tonalis" 2>"$tmp/stderr")
+    out=$(cd "$tmp" && env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+        "${as_user[@]}" "$prefix/bin/tonalis" 2>"$tmp/stderr")
     expect_eq "read-only folder: status" "$?" 1
     expect_eq "read-only folder" "$(cat "$tmp/stderr")" "tonalis: cannot use $default_folder as the working folder: Permission denied. Choose another one with --workfolder DIR or the TONALIS_WORKFOLDER variable."
     # A home that is not a folder at all; started from a desktop menu, the message is also
