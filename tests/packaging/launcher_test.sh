@@ -231,6 +231,9 @@ unwritable_home)
         "${as_user[@]}" "$prefix/bin/tonalis" 2>"$tmp/stderr")
     expect_eq "read-only folder: status" "$?" 1
     expect_eq "read-only folder" "$(cat "$tmp/stderr")" "tonalis: cannot use $default_folder as the working folder: Permission denied. Choose another one with --workfolder DIR or the TONALIS_WORKFOLDER variable."
+    ;;
+
+unusable_home)
     # A home that is not a folder at all; started from a desktop menu, the message is also
     # shown in a box.
     printf 'file\n' >"$tmp/home file"
@@ -241,6 +244,7 @@ unwritable_home)
     expect_eq "home is a file: status" "$status" 1
     message="cannot use $tmp/home file/.local/share/tonalis as the working folder: Not a directory. Choose another one with --workfolder DIR or the TONALIS_WORKFOLDER variable."
     expect_eq "home is a file" "$err" "tonalis: $message"
+    expect_eq "home is a file: window" "$out" ""
     expect_file "box" "$tmp/box" "--error
 --no-markup
 --title=Tonalis
