@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -22,6 +24,54 @@ QString suffixOf(const std::string& defaultExt) {
     QString ext = fromUtf8(defaultExt);
     return ext.startsWith('.') ? ext.mid(1) : ext;
 }
+
+// A save dialog that saves under the name in its name field, whatever the name holds. Qt's own
+// dialog reads a name with double quotes as a list of quoted names ("Kick "A"" would save as
+// "A"); such a name is taken as it stands here. Native dialogs have no such field and take
+// every name literally already.
+class LiteralSaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // Proposes `name`. A bare name goes into the name field as it stands (selectFile() would
+    // look "." and ".." up as folders); a path, kept from an earlier save, is selected.
+    void proposeName(const QString& name) {
+        QLineEdit* field = nameField();
+        if (field && !name.contains(QChar('/')) && !name.contains(QDir::separator()))
+            field->setText(name);
+        else
+            selectFile(name);
+    }
+
+    // The chosen path: the literal name when one was taken, else the dialog's choice.
+    QString chosenPath() const {
+        if (!literal_.isEmpty())
+            return literal_;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.front();
+    }
+
+protected:
+    void accept() override {
+        const QLineEdit* field = nameField();
+        if (!field || !field->text().contains(QChar('"'))) {
+            QFileDialog::accept();
+            return;
+        }
+        QString path = directory().absoluteFilePath(field->text());
+        if (QFileInfo(path).isDir()) { // a folder's name: go into it, as Qt's dialog does
+            setDirectory(path);
+            return;
+        }
+        literal_ = path;
+        QDialog::accept();
+    }
+
+private:
+    QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    QString literal_;
+};
 
 } // namespace
 
@@ -71,7 +121,7 @@ std::optional<std::string> QtDialogs::pickFolder() {
 }
 
 bool QtDialogs::saveFile(SaveDialogState& state) {
-    QFileDialog dialog(QApplication::activeWindow(), fromUtf8(state.title));
+    LiteralSaveDialog dialog(QApplication::activeWindow(), fromUtf8(state.title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -80,11 +130,10 @@ bool QtDialogs::saveFile(SaveDialogState& state) {
     if (!state.initialDir.empty())
         dialog.setDirectory(fromUtf8(state.initialDir));
     if (!state.fileName.empty())
-        dialog.selectFile(fromUtf8(state.fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog.proposeName(fromUtf8(state.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenPath().isEmpty())
         return false;
-    state.fileName =
-        withDefaultExtension(nativePath(dialog.selectedFiles().front()), state.defaultExt);
+    state.fileName = withDefaultExtension(nativePath(dialog.chosenPath()), state.defaultExt);
     return true;
 }
 

@@ -317,6 +317,9 @@ void TForm1::FormShow() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (RunBlock::active()) {
+        // The run ends after the file it is on, which is complete by then; the window closes
+        // once the run has returned (Button1Click).
+        closeRequested_ = true;
         event->ignore();
         return;
     }
@@ -442,6 +445,15 @@ PageOne TForm1::readPageOne() const {
 void TForm1::Button1Click() {
     PageOne page = readPageOne();
     log.setVerbose(CheckBox1->isChecked());
+    closeRequested_ = false;
+    // A close asked for during the run is carried out when the run has ended, however it ends.
+    struct CloseAfterwards {
+        TForm1* window;
+        ~CloseAfterwards() {
+            if (window->closeRequested_)
+                window->close();
+        }
+    } closeAfterwards{this};
     // The run may take long: the windows take no input until it ends, but they repaint
     // between files (idle).
     RunBlock block;
@@ -479,4 +491,8 @@ void TForm1::resetLogStyle() {
 
 void TForm1::idle() {
     RunBlock::idle();
+}
+
+bool TForm1::stopRequested() {
+    return closeRequested_;
 }

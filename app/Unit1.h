@@ -134,6 +134,7 @@ public:
     void Edit2Changed(const std::string& text) override;
     void resetLogStyle() override;
     void idle() override;
+    bool stopRequested() override;
 
     void setVisible(bool visible) override;
 
@@ -151,4 +152,5 @@ private:
     tonalis::Dialogs& dialogs_;
     bool shownOnce_ = false;
     bool terminated_ = false;
+    bool closeRequested_ = false; // closing was asked for while a run was busy
 };

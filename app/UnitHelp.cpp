@@ -18,7 +18,12 @@ const QColor kLightCyan(128, 255, 255);
 
 } // namespace
 
-THelp::THelp(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A secondary window of its owner: window systems keep it with the owner and give it no
+// taskbar entry of its own (a plain Qt::Window is an independent top-level window on X11). It
+// keeps the title-bar buttons of an ordinary window and stays resizable.
+THelp::THelp(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Help"));
     setWindowTitle(QStringLiteral("Tonalis Help"));
     move(274, 62);

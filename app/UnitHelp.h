@@ -11,6 +11,7 @@ class QShowEvent;
 class THelp : public QWidget {
     Q_OBJECT
 public:
+    // `parent`: the main window, which owns it (see the constructor).
     explicit THelp(QWidget* parent = nullptr);
 
     QTextEdit* RichEdit1;

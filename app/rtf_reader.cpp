@@ -29,6 +29,12 @@ constexpr int kUtf8 = 65001;
 constexpr double kTwipsPerPixel = 15.0; // 1440 twips to the inch, 96 pixels to the inch
 constexpr std::size_t kMaxWordLength = 32;
 constexpr std::size_t kMaxParamDigits = 10;
+// Every open group holds a copy of the character and paragraph state. Deeper nesting than any
+// word processor writes is not followed: from the brace that would open it, the rest of the
+// file is shown as plain text, so a file of a few megabytes cannot take gigabytes.
+constexpr std::size_t kMaxGroupDepth = 10000;
+// Tab stops of one paragraph kept; further \tx are ignored (word processors allow 64 at most).
+constexpr std::size_t kMaxTabStops = 64;
 
 // Text in a code page; the document's default code page is read like every 8-bit text here.
 QString decode(std::string_view bytes, int codePage) {
@@ -166,6 +172,7 @@ struct CharState {
     int font = -1;      // -1: none
     int halfPoints = 0; // 0: no size of its own
     int foreground = -1, background = -1;
+    bool operator==(const CharState&) const = default;
 };
 
 struct ParaState {
@@ -175,6 +182,7 @@ struct ParaState {
     bool lineMultiple = false; // \slmult1: \sl is in 240ths of a single line
     std::vector<std::pair<int, QTextOption::TabType>> tabs; // \tx: twips from the left edge
     QTextOption::TabType nextTab = QTextOption::LeftTab;    // kind of the next \tx
+    bool operator==(const ParaState&) const = default;
 };
 
 enum class Destination { Text, Skip, FontTable, ColorTable };
@@ -222,6 +230,7 @@ private:
     Group& top() { return groups_.back(); }
     void openGroup();
     bool closeGroup(); // false once the outermost group is closed
+    void plainRest();  // the bytes from pos_ on, as plain text
     bool controlWord();
     void controlSymbol(char c);
     void literal(char c);
@@ -258,6 +267,10 @@ private:
 
     std::vector<Paragraph> paragraphs_;
     Paragraph paragraph_;
+    std::optional<ParaState> lastPara_; // the state lastBlockFormat_ was made from
+    QTextBlockFormat lastBlockFormat_;
+    std::optional<CharState> lastMark_;
+    QTextCharFormat lastMarkFormat_;
 };
 
 bool Parser::parse() {
@@ -267,6 +280,10 @@ bool Parser::parse() {
         const char c = in_[pos_];
         switch (c) {
         case '{':
+            if (groups_.size() >= kMaxGroupDepth) {
+                plainRest();
+                return true;
+            }
             ++pos_;
             openGroup();
             break;
@@ -297,6 +314,26 @@ void Parser::openGroup() {
     star_ = false;
     fallback_ = 0;
     skippingUtf8_ = false;
+}
+
+void Parser::plainRest() {
+    flush();
+    if (!paragraph_.runs.empty()) {
+        paragraph_.format = blockFormat(top().para);
+        paragraph_.mark = charFormat(top().ch);
+        paragraphs_.push_back(std::move(paragraph_));
+        paragraph_ = Paragraph{};
+    }
+    const std::string_view rest = in_.substr(pos_);
+    pos_ = in_.size();
+    // In the document's own encoding, as the plain-text reading of a whole file would be.
+    const std::string text = decode(rest, literalUtf8_ ? kUtf8 : codePage_).toStdString();
+    for (const std::string& line : splitLines(text)) {
+        Paragraph p;
+        if (!line.empty())
+            p.runs.push_back(Run{QString::fromStdString(line), QTextCharFormat()});
+        paragraphs_.push_back(std::move(p));
+    }
 }
 
 bool Parser::closeGroup() {
@@ -443,6 +480,7 @@ void Parser::literal(char c) {
         else if (dest == Destination::ColorTable) {
             colours_.push_back(colour_);
             colour_ = Colour{};
+            lastMark_.reset();
         }
         return;
     }
@@ -589,7 +627,8 @@ void Parser::word(std::string_view name, bool hasParam, int param) {
     } else if (name == "tqdec") {
         g.para.nextTab = QTextOption::DelimiterTab;
     } else if (name == "tx") {
-        g.para.tabs.emplace_back(param, g.para.nextTab);
+        if (g.para.tabs.size() < kMaxTabStops)
+            g.para.tabs.emplace_back(param, g.para.nextTab);
         g.para.nextTab = QTextOption::LeftTab;
     }
     // every other control word is ignored
@@ -639,13 +678,24 @@ void Parser::addText(const QString& text) {
 void Parser::endParagraph() {
     if (top().dest != Destination::Text)
         return;
-    paragraph_.format = blockFormat(top().para);
-    paragraph_.mark = charFormat(top().ch);
+    // Paragraphs in a row mostly share their formats: they share one copy of each then, so
+    // many paragraphs with many tab stops do not each hold their own.
+    if (!lastPara_ || !(*lastPara_ == top().para)) {
+        lastPara_ = top().para;
+        lastBlockFormat_ = blockFormat(top().para);
+    }
+    if (!lastMark_ || !(*lastMark_ == top().ch)) {
+        lastMark_ = top().ch;
+        lastMarkFormat_ = charFormat(top().ch);
+    }
+    paragraph_.format = lastBlockFormat_;
+    paragraph_.mark = lastMarkFormat_;
     paragraphs_.push_back(std::move(paragraph_));
     paragraph_ = Paragraph{};
 }
 
 void Parser::commitFont() {
+    lastMark_.reset(); // formats made before name other fonts
     if (fontNumber_ >= 0) {
         font_.name = font_.name.trimmed();
         fonts_[fontNumber_] = font_;

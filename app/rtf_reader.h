@@ -19,6 +19,10 @@
 // footers, footnotes and field instructions (a field's result is shown). Other control words
 // are ignored.
 //
+// Limits: groups nest at most 10,000 deep; from a brace that would open a deeper one, the rest
+// of the file is shown as plain text after what was read. A paragraph keeps its first 64 tab
+// stops.
+//
 // A run without a size, font or colour of its own carries no such property, so it shows in
 // the document's default font and the viewer's text colour.
 

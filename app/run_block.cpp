@@ -49,7 +49,9 @@ RunBlock::~RunBlock() {
 }
 
 void RunBlock::idle() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Input to the blocked windows is dropped by the filter as it arrives. Events the window
+    // system counts as input include a request to close a window, which must get through.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 bool RunBlock::blocks(QObject* target) const {

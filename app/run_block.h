@@ -1,6 +1,7 @@
 #pragma once
 // While a long handler works, the windows that were open when it began take no input (a second
-// run cannot start, nothing can be typed or closed) but they still repaint. Boxes and dialogs
+// run cannot start, nothing can be typed) but they still repaint, and a request to close a
+// window reaches it (the main window then ends the run after the current file). Boxes and dialogs
 // opened during the work answer as usual.
 
 #include <QObject>
@@ -19,7 +20,7 @@ public:
     RunBlock(const RunBlock&) = delete;
     RunBlock& operator=(const RunBlock&) = delete;
 
-    // Lets the windows repaint; user input waits and is dropped at the end.
+    // Lets the windows repaint and receive requests to close; user input is dropped.
     static void idle();
 
     static bool active() { return active_ > 0; }

@@ -20,8 +20,9 @@ inline constexpr std::string_view kMacroExtension = ".studioonemacro";
 
 std::string xmlDeclaration();
 
-// The text with "&", "<", ">" and '"' replaced by character references, fit for a value in
-// double quotes.
+// The text fit for a value in double quotes, for any bytes: "&", "<", ">", '"', tab, line feed
+// and carriage return become character references; characters that XML 1.0 does not allow
+// (other control characters, U+FFFE, U+FFFF) and bytes that are not UTF-8 are left out.
 std::string escapeAttribute(std::string_view text);
 
 // The opening element, each value escaped.
@@ -36,6 +37,13 @@ std::string homeVariable(PathStyle style = kNativeStyle);
 // "C:" + value + "\Documents\Studio One\Macros" on Windows (the drive is always C:),
 // value + "/Documents/Studio One/Macros" elsewhere. An empty value leaves the rest as it is.
 std::string macroFolder(const std::string& home, PathStyle style = kNativeStyle);
+
+// The file name the save dialog proposes for a macro titled `title`: the title itself, with
+// every character that cannot stand in a file name of this platform replaced by "_" ("/" and
+// NUL; on Windows also \ : * ? " < > | and control characters), and a title made of dots
+// alone ("." or "..", which name folders) written with "_" for each dot. Blanks, "&", leading
+// dots and non-ASCII letters stay as typed.
+std::string macroFileName(std::string_view title, PathStyle style = kNativeStyle);
 
 // The file name (no folder) that a save dialog holding `proposed` saves to when confirmed as
 // it stands: the macro extension added when the name has none.

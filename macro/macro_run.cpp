@@ -1,6 +1,7 @@
 #include "macro_run.h"
 
 #include "environment.h"
+#include "macro_check.h"
 #include "macro_file.h"
 #include "macro_passes.h"
 #include "trans_file.h"
@@ -32,19 +33,25 @@ void MacroRun::Button4Click() {
     memos_.MemoView.add(macroOpening(page_.Edit4, page_.Edit6, page_.Edit5));
     if (LoadMidiTrans(appFolder_, page_.ComboBox2, memos_.MemoData, log_) == 0)
         return;
+    // The lines as validated: the duplicate pass overwrites some of their flags.
+    const std::vector<std::string> coreLines = memos_.MemoData.lines();
     PrepDeleteMA();
     DoPitchUP();
     DOWNdelete();
     DoPitchDOWN();
+    for (const auto& warning : macroWarnings(coreLines, memos_.MemoView.lines()))
+        log_.add(warning);
 
-    const std::string proposed = page_.CheckBox2 ? page_.Edit4 : SaveDialog1_.fileName;
+    // The name the dialog will hold, so the log names the file a confirmed save writes.
+    const std::string proposed =
+        page_.CheckBox2 ? macroFileName(page_.Edit4) : SaveDialog1_.fileName;
     log_.add("Macro file = \\macros\\" + proposedMacroName(proposed));
 
     std::string home;
     ReadEnvironmentVariable(homeVariable(), home);
     SaveDialog1_.initialDir = macroFolder(home);
     if (page_.CheckBox2)
-        SaveDialog1_.fileName = page_.Edit4;
+        SaveDialog1_.fileName = proposed;
     if (dialogs_.saveFile(SaveDialog1_))
         saveMacroFile(SaveDialog1_.fileName, memos_.MemoView);
     log_.add("Finished with macro creation");

@@ -27,7 +27,9 @@ public:
     MacroRun(std::string appFolder, PageTwo& page, Memos& memos, RunLog& log, Dialogs& dialogs,
              SaveDialogState& SaveDialog1);
 
-    // The whole run. Throws FileError when the transposer file cannot be read or the macro
+    // The whole run. After the command passes, before the save dialog, logs one "Warning - "
+    // line for each cause where the macro does not do what the map asks (macro_check.h).
+    // Throws FileError when the transposer file cannot be read or the macro
     // file cannot be written.
     void Button4Click();
 

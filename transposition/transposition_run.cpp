@@ -63,6 +63,8 @@ void TranspositionRun::Button1Click() {
                 deleteFile(CsvPath);
         }
         window.idle();
+        if (window.stopRequested())
+            return;
     }
 
     log.add(n == 1 ? "Finished with 1 midi file."

@@ -26,6 +26,9 @@ public:
     virtual void Edit2Changed(const std::string& text) = 0; // sub-folder mode rewrote Edit2
     virtual void resetLogStyle() = 0; // log text colour 255,255,128 and bold off
     virtual void idle() = 0;          // between files: let the window repaint
+    // Asked after each file's idle(): true ends the run there, before the next file (the
+    // window is being closed). Every file done so far is complete.
+    virtual bool stopRequested() { return false; }
 };
 
 class TranspositionRun {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace tonalis;
 
@@ -180,4 +181,29 @@ TEST_F(WindowTest, DuringARunTheWindowTakesNoInputButRepaints) {
     // Afterwards the window answers again.
     QTest::mouseClick(w.Label15, Qt::LeftButton, {}, {5, 5});
     EXPECT_TRUE(w.CheckBox1->isChecked());
+}
+
+TEST_F(WindowTest, TheHelpWindowIsASecondaryWindowOfTheMainWindow) {
+    readyFolder();
+    put("Help.rtf", "{\\rtf1 Help}");
+    TForm1& w = start();
+    THelp help(&w); // as the entry makes it
+    w.Help = &help;
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    ASSERT_TRUE(help.isVisible());
+    // A window of its own that the window system keeps with the main window: a dialog-type
+    // window owned by it, so it gets no taskbar entry of its own.
+    EXPECT_TRUE(help.isWindow());
+    EXPECT_EQ(help.windowType(), Qt::Dialog);
+    ASSERT_NE(help.windowHandle(), nullptr);
+    EXPECT_EQ(help.windowHandle()->transientParent(), w.windowHandle());
+    // Still an ordinary resizable window with the usual title-bar buttons.
+    for (const auto hint :
+         {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+          Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+        EXPECT_TRUE(help.windowFlags().testFlag(hint)) << hint;
+    EXPECT_NE(help.minimumSize(), help.maximumSize());
+    help.close(); // closing hides it; the main window stays
+    EXPECT_TRUE(help.isHidden());
+    EXPECT_TRUE(w.isVisible());
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace tonalis;
@@ -130,4 +131,36 @@ TEST_F(StartTest, OtherTargetWithSubFoldersIsRefusedTwice) {
                                      "\r\r Select Same target folder... ");
     EXPECT_TRUE(errors.empty());
     EXPECT_FALSE(fileExists(path("samples/gm_rock_groove_converted_to_XXX.mid")));
+}
+
+TEST_F(StartTest, ClosingDuringARunEndsItAfterTheCurrentFileAndThenCloses) {
+    TForm1& w = start();
+    click(w.Label10);
+    click(w.Label3); // with sub-folders: three files
+    dialogs.folderAnswers.push_back(path("samples"));
+    click(w.SpeedButton1, {14, 14});
+    const std::string setupBefore = readFile(path("setup.txt"));
+
+    // The close arrives while the first file is converted; it is seen between files.
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    click(w.Button1);
+
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_FALSE(w.isVisible());
+    // One file was converted whole; the others were not begun; no CSV file is left.
+    int outputs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(path("samples"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(entry.path().extension(), ".csv") << entry.path();
+        if (name.find("_converted_to_XXX") != std::string::npos) {
+            ++outputs;
+            EXPECT_TRUE(isMidiFile(entry.path().string())) << name;
+        }
+    }
+    EXPECT_EQ(outputs, 1);
+    const auto& log = w.memos.MemoLog.lines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().rfind("Finished with ", 0), 0u) << log.back();
+    EXPECT_EQ(readFile(path("setup.txt")), setupBefore); // a run cut short records nothing
 }

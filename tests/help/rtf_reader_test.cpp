@@ -244,3 +244,40 @@ TEST(RtfReader, ShortenedAndDamagedFiles) {
 }
 
 } // namespace
+
+TEST(RtfReader, NestingIsFollowedTenThousandDeepAndTheRestIsPlainText) {
+    {
+        // Ten thousand groups, the document's own included, read as rich text.
+        const std::string deep =
+            "{\\rtf1 " + std::string(9999, '{') + "\\b x" + std::string(9999, '}') + " y}";
+        QTextDocument doc;
+        ASSERT_TRUE(tonalis::readRtf(deep, doc));
+        EXPECT_EQ(doc.toPlainText().toStdString(), "x y");
+    }
+    // From the brace that would open the next one, the rest of the file is plain text.
+    const std::string rest = std::string(20000, '{') + "\\tail\r\nend \xE9";
+    const std::string hostile = "{\\rtf1 {\\b bold}\\par " + std::string(9999, '{') + rest;
+    QTextDocument doc;
+    ASSERT_TRUE(tonalis::readRtf(hostile, doc));
+    ASSERT_EQ(doc.blockCount(), 3);
+    EXPECT_EQ(doc.begin().text().toStdString(), "bold");
+    EXPECT_EQ(doc.begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(doc.begin().next().text().toStdString(), std::string(20000, '{') + "\\tail");
+    EXPECT_EQ(doc.lastBlock().text(), QString::fromUtf8("end \xC3\xA9")); // Windows-1252
+    EXPECT_EQ(doc.begin().next().begin().fragment().charFormat().fontWeight(), QFont::Normal);
+}
+
+TEST(RtfReader, AParagraphKeepsSixtyFourTabStops) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 1; i <= 100; ++i)
+        rtf += "\\tx" + std::to_string(i * 150);
+    rtf += " a\\tab b\\par c\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(tonalis::readRtf(rtf, doc));
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const auto tabs = block.blockFormat().tabPositions();
+        ASSERT_EQ(tabs.size(), 64) << block.text().toStdString();
+        EXPECT_EQ(tabs.front().position, 10.0);
+        EXPECT_EQ(tabs.back().position, 640.0);
+    }
+}

@@ -231,3 +231,17 @@ TEST(Workfolder, EveryMapWorksOnTheSamples) {
 }
 
 } // namespace
+
+TEST(ShippedData, HelpExplainsIntermediatePitchesOfMacros) {
+    QTextDocument doc;
+    ASSERT_TRUE(tonalis::readRtf(tonalis::readFile(kData + "/Help.rtf"), doc));
+    const QString text = doc.toPlainText();
+    const auto macros = text.indexOf("Page 2: SO Macros");
+    const auto intermediate = text.indexOf("Intermediate pitches.");
+    const auto transposerFile = text.indexOf("The transposer file");
+    ASSERT_GE(macros, 0);
+    // In the macro section, before the next heading.
+    EXPECT_GT(intermediate, macros);
+    EXPECT_LT(intermediate, transposerFile);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("beginning \u201CWarning - \u201D")));
+}

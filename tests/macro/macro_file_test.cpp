@@ -21,6 +21,13 @@ TEST(MacroFile, AttributeValuesAreEscaped) {
         {"<b>", "&lt;b&gt;"},
         {"&amp;", "&amp;amp;"},
         {"Größe 'x'", "Größe 'x'"},
+        // Tab, line feed and carriage return survive as references; other control characters,
+        // what XML forbids beyond them and bytes that are not UTF-8 are left out.
+        {"a\tb\nc\rd", "a&#9;b&#10;c&#13;d"},
+        {"\x01Kick\x08\x0B\x0C\x1F\x7F", "Kick\x7F"},
+        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},           // U+FFFE, U+FFFF
+        {"\xFF\xC3(\x80\xED\xA0\x80\xC0\xAF ok", "( ok"}, // not UTF-8, surrogate, overlong
+        {"\xF0\x9F\x8E\xB5 \xEF\xBF\xBD", "\xF0\x9F\x8E\xB5 \xEF\xBF\xBD"}, // kept
     };
     for (const auto& c : cases)
         EXPECT_EQ(escapeAttribute(c.typed), c.written) << c.typed;
@@ -46,6 +53,28 @@ TEST(MacroFile, MacroFolderForBothStyles) {
     EXPECT_EQ(macroFolder("/home/anna", PathStyle::Posix),
               "/home/anna/Documents/Studio One/Macros");
     EXPECT_EQ(macroFolder("", PathStyle::Posix), "/Documents/Studio One/Macros");
+}
+
+TEST(MacroFile, TheTitleBecomesAFileNameOfThePlatform) {
+    struct Case {
+        const char *title, *posix, *windows;
+    } cases[] = {
+        {"My Macro", "My Macro", "My Macro"},
+        {" Rock & Roll ", " Rock & Roll ", " Rock & Roll "},
+        {".Kick", ".Kick", ".Kick"},
+        {"Käse", "Käse", "Käse"},
+        {"Kick \"A\"", "Kick \"A\"", "Kick _A_"},
+        {"AC/DC", "AC_DC", "AC_DC"},
+        {"a\\b:c*d?e<f>g|h", "a\\b:c*d?e<f>g|h", "a_b_c_d_e_f_g_h"},
+        {"tab\there", "tab\there", "tab_here"},
+        {".", "_", "_"},
+        {"..", "__", "__"},
+        {"...x", "...x", "...x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(macroFileName(c.title, PathStyle::Posix), c.posix) << c.title;
+        EXPECT_EQ(macroFileName(c.title, PathStyle::Windows), c.windows) << c.title;
+    }
 }
 
 TEST(MacroFile, ProposedNameCarriesTheExtension) {

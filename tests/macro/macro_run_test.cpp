@@ -175,3 +175,20 @@ TEST_F(MacroRunTest, DoArraysLeavesTheRulerLine) {
     run.DoArrays();
     EXPECT_EQ(memos.MemoData.lines(), Lines{"12345678901234567890"});
 }
+
+TEST_F(MacroRunTest, AMacroThatFallsShortOfTheMapIsWarnedOfBeforeTheDialog) {
+    addTransposer("swap.txt", "123456789012345678901234567890\r\n"
+                              "36   38\r\n"
+                              "38   36\r\n"
+                              "40   41\r\n"
+                              "END\r\n");
+    page.ComboBox2 = "swap.txt";
+    run.Button4Click();
+    EXPECT_EQ(
+        memos.MemoLog.lines(),
+        (Lines{"Preparation delete done...",
+               "Warning - 36->38 and 38->36 swap two pitches without intermediate pitches: "
+               "notes of 36 stay on 36, not 38.",
+               "Macro file = \\macros\\My Macro.studioonemacro", "Finished with macro creation"}));
+    EXPECT_EQ(dialogs.saveRequests.size(), 1u); // the macro is still offered
+}

@@ -82,3 +82,38 @@ TEST_F(MacroXmlTest, SavedMacroIsWellFormedXmlWithCrLfLines) {
               (std::map<std::string, int>{
                   {"Deselect All", 9}, {"Select Notes", 9}, {"Transpose", 8}, {"Delete", 1}}));
 }
+
+TEST_F(MacroXmlTest, AnyTypedTextGivesWellFormedXml) {
+    struct Case {
+        std::string typed, read; // in a field; read back from the saved file
+    } cases[] = {
+        {"Kick\tA\r\nB\nC\rD", "Kick\tA\r\nB\nC\rD"},
+        {std::string("a\0b\x01\x08\x0B\x0C\x1B\x1F", 9) + "c", "abc"},
+        {"x\xEF\xBF\xBE\xEF\xBF\xBFy", "xy"},
+        {"\xFF\xFE"
+         "bad\xC3",
+         "bad"},
+        {"]]> <!-- & \" '", "]]> <!-- & \" '"},
+    };
+    makeOut();
+    for (const auto& c : cases) {
+        page.Edit4 = c.typed;
+        page.Edit5 = "D " + c.typed;
+        page.Edit6 = c.typed + " G";
+        dialogs.saveAnswers.push_back(out("any"));
+        run.Button4Click();
+
+        const std::string bytes = readFile(out("any.studioonemacro"));
+        QXmlStreamReader xml(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Macro") {
+                const auto attrs = xml.attributes();
+                EXPECT_EQ(attrs.value("title").toString().toStdString(), c.read);
+                EXPECT_EQ(attrs.value("description").toString().toStdString(), "D " + c.read);
+                EXPECT_EQ(attrs.value("group").toString().toStdString(), c.read + " G");
+            }
+        }
+        EXPECT_FALSE(xml.hasError())
+            << xml.errorString().toStdString() << " for " << testing::PrintToString(c.typed);
+    }
+}
