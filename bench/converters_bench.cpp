@@ -2,11 +2,16 @@
 //  - throughput of Midicsv.exe and Csvmidi.exe in MB of MIDI per second on a large generated
 //    file (at least 20 MB and two million events), and of the library alone, without the
 //    process and the files;
-//  - the wall time of converting a small (10 KB) file, process start included, beside the
-//    time of starting a program that does nothing;
+//  - on dense drum files (many short notes under running status, about ten bytes of CSV
+//    per byte of MIDI) of 20 and 100 MB: each converter beside `cp` copying the CSV text,
+//    in alternating order, and its peak memory;
+//  - the wall time and page faults of converting a small (10 KB) file, process start
+//    included, beside a static program that does nothing, started the same way;
 //  - peak memory (maximum resident set) against the sizes of input and output.
+// Each figure is printed beside its aim.
 //
-// Usage: converters_bench [MB]   (the size of the large file, 24 MB unless given)
+// Usage: converters_bench [MB [DRUM_MB...]]   (the size of the large file, 24 MB unless
+// given, and of the dense drum files, 20 and 100 MB unless given)
 // With TONALIS_BENCH_KEEP set in the environment, the generated files are kept.
 // The programs are taken from the folder of this program.
 
@@ -95,6 +100,40 @@ Generated generate(std::size_t minBytes, std::size_t minEvents, unsigned seed) {
     return {writeSmf(smf), events};
 }
 
+// A format-1 file of dense drum notes until it holds `minBytes`: four tracks of channel-9
+// notes, each struck and released (a note-on of velocity 0) a few ticks apart, all under
+// one running status, so that most events take three bytes.
+std::vector<std::uint8_t> denseDrums(std::size_t minBytes, unsigned seed) {
+    std::mt19937 random(seed);
+    const int trackCount = 4;
+    const std::size_t perTrack = minBytes / trackCount + 1;
+    std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0,          0,    0,
+                                     6,   0,   1,   0,   trackCount, 0x01, 0xE0};
+    static constexpr std::uint8_t kDrums[] = {36, 38, 42, 44, 46, 49, 51, 45, 48, 50};
+    for (int t = 0; t < trackCount; ++t) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+        out.insert(out.end(), {0x00, 0x99});
+        bool first = true;
+        while (out.size() - at < perTrack) {
+            const std::uint8_t note = kDrums[random() % sizeof kDrums];
+            if (!first) {
+                out.push_back(static_cast<std::uint8_t>(random() % 60));
+            }
+            first = false;
+            out.insert(out.end(), {note, static_cast<std::uint8_t>(1 + random() % 127)});
+            out.insert(out.end(), {static_cast<std::uint8_t>(1 + random() % 20), note, 0});
+        }
+        out.insert(out.end(), {0x00, 0xFF, 0x2F, 0x00});
+        const auto length = static_cast<std::uint32_t>(out.size() - at - 8);
+        for (int i = 0; i < 4; ++i) {
+            out[at + 4 + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(length >> (24 - 8 * i));
+        }
+    }
+    return out;
+}
+
 void save(const fs::path& p, const std::vector<std::uint8_t>& b) {
     std::ofstream f(p, std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -108,6 +147,7 @@ std::vector<std::uint8_t> load(const fs::path& p) {
 struct Run {
     double seconds = 0;
     long peakKiB = 0;
+    long faults = 0; // minor and major page faults
     int status = -1;
 };
 
@@ -128,6 +168,7 @@ Run spawnAndWait(const std::string& program, const std::vector<std::string>& arg
     wait4(pid, &ws, 0, &usage);
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.peakKiB = usage.ru_maxrss;
+    r.faults = usage.ru_minflt + usage.ru_majflt;
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     return r;
 }
@@ -142,7 +183,7 @@ int runnerMain(int argc, char** argv) {
     if (!f) {
         return 1;
     }
-    std::fprintf(f, "%.9f %ld %d\n", r.seconds, r.peakKiB, r.status);
+    std::fprintf(f, "%.9f %ld %ld %d\n", r.seconds, r.peakKiB, r.faults, r.status);
     std::fclose(f);
     return 0;
 }
@@ -160,7 +201,7 @@ Run runProgram(const std::string& program, const std::vector<std::string>& args)
     }
     Run r;
     std::ifstream f(result);
-    f >> r.seconds >> r.peakKiB >> r.status;
+    f >> r.seconds >> r.peakKiB >> r.faults >> r.status;
     return r;
 }
 
@@ -177,6 +218,7 @@ Run best(int n, const std::string& program, const std::vector<std::string>& args
             b.seconds = r.seconds;
         }
         b.peakKiB = std::max(b.peakKiB, r.peakKiB);
+        b.faults = std::max(b.faults, r.faults);
         b.status = 0;
     }
     return b;
@@ -208,7 +250,8 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--run") {
         return runnerMain(argc, argv);
     }
-    const std::size_t largeMB = argc > 1 ? static_cast<std::size_t>(std::atoi(argv[1])) : 24;
+    const std::size_t largeMB =
+        argc > 1 && std::atoi(argv[1]) > 0 ? static_cast<std::size_t>(std::atoi(argv[1])) : 24;
     gSelf = fs::read_symlink("/proc/self/exe");
     const fs::path bin = gSelf.parent_path();
     const std::string midicsv = (bin / "Midicsv.exe").string();
@@ -234,7 +277,8 @@ int main(int argc, char** argv) {
                 large.events, mb(csvSize));
     std::printf("  Midicsv.exe  %7.3f s  %6.1f MB of MIDI per second  (program, best of 5)\n",
                 toCsv.seconds, mb(large.bytes.size()) / toCsv.seconds);
-    std::printf("  Csvmidi.exe  %7.3f s  %6.1f MB of MIDI per second  (program, best of 5)\n",
+    std::printf("  Csvmidi.exe  %7.3f s  %6.1f MB of MIDI per second  (program, best of 5; "
+                "aim >= 100)\n",
                 toMidi.seconds, mb(midiSize) / toMidi.seconds);
 
     // The library alone, in memory.
@@ -263,29 +307,112 @@ int main(int argc, char** argv) {
     std::printf("  CSV -> MIDI  %7.3f s  %6.1f MB of MIDI per second  (library alone)\n", libToMidi,
                 mb(midiSize) / libToMidi);
 
-    // A small file, process start included.
+    // Dense drums: each converter beside copying its CSV text, in alternating order.
+    std::vector<std::size_t> drumSizes;
+    for (int i = 2; i < argc; ++i) {
+        drumSizes.push_back(static_cast<std::size_t>(std::atoi(argv[i])));
+    }
+    if (drumSizes.empty()) {
+        drumSizes = {20, 100};
+    }
+    for (const std::size_t size : drumSizes) {
+        const fs::path mid = work / "drums.mid";
+        const fs::path csv = work / "drums.csv";
+        const fs::path copy = work / "copy.csv";
+        const fs::path back = work / "drums-back.mid";
+        save(mid, denseDrums(size * 1000 * 1000, 4));
+        const double midiMB = mb(fs::file_size(mid));
+        std::vector<double> tCp, tM, tC;
+        long peakM = 0;
+        long peakC = 0;
+        const int rounds = size >= 50 ? 3 : 5;
+        for (int i = 0; i < rounds; ++i) {
+            // Each program writes a new file: removing the old one is not timed.
+            std::error_code ec;
+            fs::remove(csv, ec);
+            const Run m = best(1, midicsv, {mid.string(), csv.string()});
+            fs::remove(copy, ec);
+            const Run c = best(1, "/bin/cp", {csv.string(), copy.string()});
+            fs::remove(back, ec);
+            const Run cm = best(1, csvmidi, {csv.string(), back.string()});
+            tM.push_back(m.seconds);
+            tCp.push_back(c.seconds);
+            tC.push_back(cm.seconds);
+            peakM = std::max(peakM, m.peakKiB);
+            peakC = std::max(peakC, cm.peakKiB);
+        }
+        if (load(back) != load(mid)) {
+            std::fprintf(stderr, "dense drums: Csvmidi.exe did not give back the MIDI file\n");
+            return 1;
+        }
+        const double csvMB = mb(fs::file_size(csv));
+        const double cp = median(tCp);
+        const double m = median(tM);
+        const double c = median(tC);
+        const double larger = std::max(midiMB, csvMB);
+        std::printf("Dense drums: %.1f MB of MIDI, %.1f MB of CSV (%.1f bytes of CSV a byte), "
+                    "median of %d rounds\n",
+                    midiMB, csvMB, csvMB / midiMB, rounds);
+        std::printf("  cp of the CSV %7.3f s  %6.0f MB of CSV per second\n", cp, csvMB / cp);
+        std::printf("  Midicsv.exe   %7.3f s  %6.1f MB of MIDI/s  %4.2fx the copy (aim < 2)  "
+                    "peak %.2fx the larger file (aim < 2)\n",
+                    m, midiMB / m, m / cp, static_cast<double>(peakM) * 1024 / 1e6 / larger);
+        std::printf("  Csvmidi.exe   %7.3f s  %6.1f MB of MIDI/s (aim >= 100), %6.0f MB of CSV/s  "
+                    "%4.2fx the copy (aim < 3)  peak %.2fx the larger file (aim < 2), %.1f MB\n",
+                    c, midiMB / c, csvMB / c, c / cp,
+                    static_cast<double>(peakC) * 1024 / 1e6 / larger,
+                    static_cast<double>(peakC) * 1024 / 1e6);
+        if (!std::getenv("TONALIS_BENCH_KEEP")) {
+            std::error_code ec;
+            for (const fs::path& p : {mid, csv, copy, back}) {
+                fs::remove(p, ec);
+            }
+        }
+    }
+
+    // A small file, process start included, beside a static program that does nothing.
+    // A folder run writes new files; replacing an existing file costs the file system more
+    // (ext4, for one, writes the new data out at once when it is renamed over an old file),
+    // so both are measured.
+    const std::string nothing = (bin / "do_nothing_static").string();
     const Generated small = generate(10 * 1000, 0, 2);
-    save(work / "small.mid", small.bytes);
-    const int runs = 50;
-    std::vector<double> a, b, c;
+    const std::string smallMid = (work / "small.mid").string();
+    const std::string smallCsv = (work / "small.csv").string();
+    const std::string smallBack = (work / "small2.mid").string();
+    save(smallMid, small.bytes);
+    const int runs = 100;
+    std::vector<double> t[5];
+    std::vector<double> faults[5];
     for (int i = 0; i < runs; ++i) {
-        a.push_back(best(1, midicsv, {(work / "small.mid").string(), (work / "small.csv").string()})
-                        .seconds);
-        b.push_back(
-            best(1, csvmidi, {(work / "small.csv").string(), (work / "small2.mid").string()})
-                .seconds);
-        c.push_back(best(1, "/bin/true", {}).seconds);
+        std::error_code ec;
+        fs::remove(smallCsv, ec);
+        fs::remove(smallBack, ec);
+        const Run r[5] = {best(1, nothing, {}), best(1, midicsv, {smallMid, smallCsv}),
+                          best(1, csvmidi, {smallCsv, smallBack}),
+                          best(1, midicsv, {smallMid, smallCsv}),
+                          best(1, csvmidi, {smallCsv, smallBack})};
+        for (int k = 0; k < 5; ++k) {
+            t[k].push_back(r[k].seconds);
+            faults[k].push_back(static_cast<double>(r[k].faults));
+        }
     }
     std::printf("Small file: %.1f KB of MIDI, %zu events, median of %d runs, process start "
                 "included\n",
                 static_cast<double>(small.bytes.size()) / 1000, small.events, runs);
-    std::printf("  Midicsv.exe  %6.2f ms\n  Csvmidi.exe  %6.2f ms\n", median(a) * 1000,
-                median(b) * 1000);
-    std::printf("  /bin/true    %6.2f ms  (a program that does nothing, started the same way)\n",
-                median(c) * 1000);
+    const double start = median(t[0]);
+    std::printf("  do_nothing_static          %6.3f ms  %4.0f page faults\n", start * 1000,
+                median(faults[0]));
+    const char* names[5] = {"", "Midicsv.exe, new file     ", "Csvmidi.exe, new file     ",
+                            "Midicsv.exe, replacing one", "Csvmidi.exe, replacing one"};
+    for (int k = 1; k < 5; ++k) {
+        std::printf("  %s %6.3f ms  %4.0f page faults  %4.2fx the start%s\n", names[k],
+                    median(t[k]) * 1000, median(faults[k]), median(t[k]) / start,
+                    k < 3 ? " (aim < 1.3)" : "");
+    }
 
     // Peak memory against input and output size.
-    std::printf("Peak memory (maximum resident set) against the larger of input and output:\n");
+    std::printf("Peak memory (maximum resident set) against the larger of input and output "
+                "(aim < 2x):\n");
     for (std::size_t size : {std::size_t{1}, std::size_t{5}, largeMB}) {
         const Generated g = size == largeMB ? Generated{} : generate(size * 1000 * 1000, 0, 3);
         const fs::path mid = size == largeMB ? work / "large.mid" : work / "m.mid";

@@ -5,6 +5,7 @@
 #include "smf_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -37,6 +38,13 @@ public:
         bool lfKnown = false;
         bool crKnown = false;
         while (p < end && !stop_) {
+            if (state_ == State::InTrack) {
+                const char* next = channelLine(p, end, last);
+                if (next) {
+                    p = next;
+                    continue;
+                }
+            }
             if (!lfKnown || (lf && lf < p)) {
                 lf = find(p, end, '\n');
                 lfKnown = true;
@@ -85,6 +93,186 @@ public:
 
 private:
     enum class State : std::uint8_t { BeforeHeader, BetweenTracks, InTrack, AfterEndOfFile };
+
+    // The digits at the start of 8 bytes (the first in the lowest byte): their count (8
+    // when all are digits) and value, without a branch per digit.
+    static std::uint64_t eightDigits(const char* q, int& count) {
+        std::uint64_t w;
+        std::memcpy(&w, q, 8);
+        const std::uint64_t t = w - 0x3030303030303030ull;
+        // A byte below '0' borrows (its top bit is set); above '9' it carries past 0x7F.
+        const std::uint64_t other = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
+        count = other == 0 ? 8 : std::countr_zero(other) / 8;
+        if (count == 0) {
+            return 0;
+        }
+        std::uint64_t v = t << (8 * (8 - count)); // leading zeros in the low bytes
+        v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+        return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+    }
+
+    // 1 to maxDigits decimal digits, eight at a time, which is quicker for the long time
+    // field: the position after them and the value, or nullptr.
+    static const char* plainNumber(const char* q, const char* end, int maxDigits,
+                                   std::uint64_t& v) {
+        const char* digits = q;
+        v = 0;
+        int count = 8;
+        while (count == 8 && end - q >= 8) {
+            const std::uint64_t part = eightDigits(q, count);
+            v = v * kPowersOfTen[count] + part;
+            q += count;
+        }
+        if (count == 8) {
+            while (q < end && static_cast<unsigned>(*q - '0') < 10) {
+                v = v * 10 + static_cast<unsigned>(*q - '0');
+                ++q;
+            }
+        }
+        if (q == digits || q - digits > maxDigits) {
+            return nullptr;
+        }
+        return q;
+    }
+
+    // 1 to maxDigits (at most 18) decimal digits read one at a time, which is quicker for
+    // the short fields: the position after them and the value, or nullptr.
+    static const char* shortNumber(const char* q, const char* end, int maxDigits,
+                                   std::uint64_t& v) {
+        const char* digits = q;
+        std::uint64_t x = 0;
+        while (q < end && static_cast<unsigned>(*q - '0') < 10) {
+            x = x * 10 + static_cast<unsigned>(*q - '0');
+            ++q;
+            if (q - digits > maxDigits) {
+                return nullptr;
+            }
+        }
+        if (q == digits) {
+            return nullptr;
+        }
+        v = x;
+        return q;
+    }
+
+    // q after a field: the start of the next field when ", " follows, else nullptr.
+    static const char* separator(const char* q, const char* end) {
+        return q && end - q >= 2 && q[0] == ',' && q[1] == ' ' ? q + 2 : nullptr;
+    }
+
+    static constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
+                                                      100000, 1000000, 10000000, 100000000};
+
+    // The text `s` (an array of N - 1 characters) at q: compared with a copy of a constant
+    // size, which needs no call.
+    template <std::size_t N>
+    static bool startsWith(const char* q, const char* end, const char (&s)[N]) {
+        return static_cast<std::size_t>(end - q) >= N - 1 && std::memcmp(q, s, N - 1) == 0;
+    }
+
+    // The channel event type name at q, exactly as the writer writes it and followed by
+    // ", ": the record, with q moved past the separator.
+    static std::optional<Record> channelRecord(const char*& q, const char* end) {
+        const auto take = [&](std::size_t n, Record r) {
+            q += n;
+            return r;
+        };
+        if (startsWith(q, end, "Note_on_c, ")) {
+            return take(11, Record::NoteOn);
+        }
+        if (startsWith(q, end, "Note_off_c, ")) {
+            return take(12, Record::NoteOff);
+        }
+        if (startsWith(q, end, "Control_c, ")) {
+            return take(11, Record::Control);
+        }
+        if (startsWith(q, end, "Pitch_bend_c, ")) {
+            return take(14, Record::PitchBend);
+        }
+        if (startsWith(q, end, "Program_c, ")) {
+            return take(11, Record::Program);
+        }
+        if (startsWith(q, end, "Poly_aftertouch_c, ")) {
+            return take(19, Record::PolyAftertouch);
+        }
+        if (startsWith(q, end, "Channel_aftertouch_c, ")) {
+            return take(22, Record::ChannelAftertouch);
+        }
+        return std::nullopt;
+    }
+
+    // A whole line at p that is a valid channel event of the open track exactly in the form
+    // the writer writes (plain decimal numbers, ", " between fields, the type name in its own
+    // letter case): passes it on and returns where the next line begins. Anything else
+    // returns nullptr and is left to readLine(), which reads every form and reports every
+    // fault.
+    const char* channelLine(const char* p, const char* end, bool last) {
+        std::uint64_t track = 0;
+        std::uint64_t time = 0;
+        const char* q = separator(shortNumber(p, end, 10, track), end);
+        if (!q || track != static_cast<std::uint64_t>(openTrack_)) {
+            return nullptr;
+        }
+        q = separator(plainNumber(q, end, 18, time), end);
+        if (!q || time < lastTime_ || time - lastTime_ > kMaxVlq) {
+            return nullptr;
+        }
+        const auto record = channelRecord(q, end);
+        if (!record) {
+            return nullptr;
+        }
+        const int values = (*record == Record::Program || *record == Record::ChannelAftertouch ||
+                            *record == Record::PitchBend)
+                               ? 2
+                               : 3;
+        std::uint64_t v[3] = {};
+        for (int i = 0; i < values; ++i) {
+            q = shortNumber(q, end, 5, v[i]);
+            if (i + 1 < values) {
+                q = separator(q, end);
+            }
+            if (!q) {
+                return nullptr;
+            }
+        }
+        const std::uint64_t top = *record == Record::PitchBend ? 16383 : 127;
+        if (v[0] > 15 || v[1] > top || v[2] > 127) {
+            return nullptr;
+        }
+        // The end of the line: LF, CR LF, CR, or the end of the input.
+        const char* next;
+        if (q == end) {
+            if (!last) {
+                return nullptr;
+            }
+            next = end;
+        } else if (*q == '\n') {
+            next = q + 1;
+        } else if (*q == '\r') {
+            if (q + 1 == end && !last) {
+                return nullptr;
+            }
+            next = (q + 1 < end && q[1] == '\n') ? q + 2 : q + 1;
+        } else {
+            return nullptr;
+        }
+        ++line_;
+        Event e;
+        e.time = time;
+        e.status = static_cast<std::uint8_t>(
+            ((static_cast<int>(*record) - static_cast<int>(Record::NoteOff) + 8) << 4) | v[0]);
+        if (*record == Record::PitchBend) {
+            e.data1 = static_cast<std::uint8_t>(v[1] & 0x7F);
+            e.data2 = static_cast<std::uint8_t>(v[1] >> 7);
+        } else {
+            e.data1 = static_cast<std::uint8_t>(v[1]);
+            e.data2 = static_cast<std::uint8_t>(v[2]);
+        }
+        out_.event(e, {});
+        lastTime_ = time;
+        return next;
+    }
 
     void report(Severity s, Code code, std::string text) {
         if (r_.diagnostics.size() < kMaxDiagnostics || s == Severity::Fatal) {
@@ -432,13 +620,18 @@ CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& 
                       std::size_t blockSize) {
     Reader reader(options, out);
     // One buffer, reused: a block is read behind the unfinished line of the one before.
-    // Not zero-filled: only the part that is read into is ever touched.
-    std::size_t size = std::max<std::size_t>(blockSize, 1);
+    // Not zero-filled: only the part that is read into is ever touched. It starts small, so
+    // that a small file touches little fresh memory, and doubles up to blockSize once four
+    // times its size has been read.
+    const std::size_t limit = std::max<std::size_t>(blockSize, 1);
+    std::size_t size = std::min<std::size_t>(limit, std::size_t{1} << 14);
     auto buffer = std::make_unique_for_overwrite<char[]>(size);
     std::size_t have = 0;
+    std::uint64_t total = 0;
     std::string readError;
     for (;;) {
-        if (have == size) { // a line longer than the buffer
+        // A line longer than the buffer, or a file long enough for a bigger one.
+        if (have == size || (size < limit && total >= 4 * size)) {
             auto bigger = std::make_unique_for_overwrite<char[]>(size * 2);
             std::memcpy(bigger.get(), buffer.get(), have);
             buffer = std::move(bigger);
@@ -446,6 +639,7 @@ CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& 
         }
         const std::size_t got = std::fread(buffer.get() + have, 1, size - have, in);
         have += got;
+        total += got;
         const bool last = got == 0;
         if (last && std::ferror(in)) {
             readError = std::strerror(errno);

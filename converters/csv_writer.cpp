@@ -3,6 +3,8 @@
 #include "csv_form.h"
 #include "smf_model.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace tonalis::conv {
@@ -18,17 +20,40 @@ constexpr char kDigitPairs[] =
     "68697071727374757677787980818283848586878889909192939495969798"
     "99";
 
-char* putUnsigned(char* p, std::uint64_t v) {
+constexpr std::uint64_t kPowersOfTen[20] = {1ull,
+                                            10ull,
+                                            100ull,
+                                            1000ull,
+                                            10000ull,
+                                            100000ull,
+                                            1000000ull,
+                                            10000000ull,
+                                            100000000ull,
+                                            1000000000ull,
+                                            10000000000ull,
+                                            100000000000ull,
+                                            1000000000000ull,
+                                            10000000000000ull,
+                                            100000000000000ull,
+                                            1000000000000000ull,
+                                            10000000000000000ull,
+                                            100000000000000000ull,
+                                            1000000000000000000ull,
+                                            10000000000000000000ull};
+
+// The number of decimal digits of v, without a loop.
+int digitCount(std::uint64_t v) {
+    const int guess = (std::bit_width(v | 1) * 1233) >> 12; // about log10
+    return guess + (v >= kPowersOfTen[guess] ? 1 : 0);
+}
+
+// Writes the digits from the last one back, straight into place.
+[[gnu::always_inline]] inline char* putUnsigned(char* p, std::uint64_t v) {
     if (v < 10) {
-        *p++ = static_cast<char>('0' + v);
-        return p;
+        *p = static_cast<char>('0' + v);
+        return p + 1;
     }
-    if (v < 100) {
-        std::memcpy(p, kDigitPairs + 2 * v, 2);
-        return p + 2;
-    }
-    char buf[20];
-    char* end = buf + sizeof buf;
+    char* end = p + digitCount(v);
     char* q = end;
     while (v >= 100) {
         q -= 2;
@@ -36,14 +61,11 @@ char* putUnsigned(char* p, std::uint64_t v) {
         v /= 100;
     }
     if (v >= 10) {
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * v, 2);
+        std::memcpy(q - 2, kDigitPairs + 2 * v, 2);
     } else {
-        *--q = static_cast<char>('0' + v);
+        q[-1] = static_cast<char>('0' + v);
     }
-    const auto n = static_cast<std::size_t>(end - q);
-    std::memcpy(p, q, n);
-    return p + n;
+    return end;
 }
 
 char* putText(char* p, std::string_view s) {
@@ -102,6 +124,60 @@ std::uint32_t bigEndian(std::span<const std::uint8_t> d) {
     return v;
 }
 
+// Texts of a fixed slot size, copied whole (the line has room) and then advanced by their
+// length: a copy of a constant size takes no call and no loop.
+template <std::size_t Slot> struct Piece {
+    std::array<char, Slot> text{};
+    std::uint8_t length = 0;
+
+    constexpr void add(std::string_view s) {
+        for (const char c : s) {
+            text[length++] = c;
+        }
+    }
+    constexpr void addNumber(int v) {
+        if (v >= 100) {
+            text[length++] = static_cast<char>('0' + v / 100);
+        }
+        if (v >= 10) {
+            text[length++] = static_cast<char>('0' + v / 10 % 10);
+        }
+        text[length++] = static_cast<char>('0' + v % 10);
+    }
+    char* put(char* p) const {
+        std::memcpy(p, text.data(), Slot);
+        return p + length;
+    }
+};
+
+// ", Note_on_c, 9" and the like for every channel status (the index less 0x80), and ", 0"
+// to ", 127"; made by the compiler.
+struct ChannelPieces {
+    std::array<Piece<32>, 0x80> status; // 0x70 and above: none
+    std::array<Piece<8>, 128> value;
+};
+
+constexpr ChannelPieces makeChannelPieces() {
+    constexpr std::string_view kChannelNames[7] = {
+        "Note_off_c",           "Note_on_c",   "Poly_aftertouch_c", "Control_c", "Program_c",
+        "Channel_aftertouch_c", "Pitch_bend_c"};
+    ChannelPieces t;
+    for (int s = 0; s < 0x70; ++s) {
+        Piece<32>& piece = t.status[static_cast<std::size_t>(s)];
+        piece.add(", ");
+        piece.add(kChannelNames[s >> 4]);
+        piece.add(", ");
+        piece.addNumber(s & 0xF);
+    }
+    for (int v = 0; v < 128; ++v) {
+        t.value[static_cast<std::size_t>(v)].add(", ");
+        t.value[static_cast<std::size_t>(v)].addNumber(v);
+    }
+    return t;
+}
+
+constexpr ChannelPieces kChannelPieces = makeChannelPieces();
+
 } // namespace
 
 void appendQuoted(std::string& out, std::span<const std::uint8_t> bytes) {
@@ -112,8 +188,9 @@ void appendQuoted(std::string& out, std::span<const std::uint8_t> bytes) {
 }
 
 char* CsvWriter::linePrefix(char* p, std::uint64_t time) const {
-    p = putText(p, {prefix_, prefixLength_});
-    return putUnsigned(p, time);
+    static_assert(sizeof prefix_ >= 16);
+    std::memcpy(p, prefix_, 16); // the line has room; only prefixLength_ bytes count
+    return putUnsigned(p + prefixLength_, time);
 }
 
 void CsvWriter::header(std::uint16_t format, std::uint16_t division, std::size_t tracks) {
@@ -147,15 +224,14 @@ void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     p = linePrefix(p, e.time);
     switch (e.kind) {
     case EventKind::Channel: {
-        const int high = e.status >> 4;
-        p = putName(p, static_cast<Record>(static_cast<int>(Record::NoteOff) + high - 8));
-        p = putField(p, e.status & 0x0Fu);
-        if (high == 0xE) {
+        const ChannelPieces& pieces = kChannelPieces;
+        p = pieces.status[static_cast<std::size_t>(e.status - 0x80) & 0x7F].put(p);
+        if ((e.status >> 4) == 0xE) {
             p = putField(p, e.data1 | (e.data2 << 7));
         } else {
-            p = putField(p, e.data1);
+            p = pieces.value[e.data1 & 0x7F].put(p);
             if (channelDataBytes(e.status) == 2) {
-                p = putField(p, e.data2);
+                p = pieces.value[e.data2 & 0x7F].put(p);
             }
         }
         break;

@@ -38,6 +38,8 @@ int run(int argc, char** argv) {
         say(in + ": cannot read: " + error);
         return 2;
     }
+    // The reader reads in large blocks itself.
+    std::setvbuf(input, nullptr, _IONBF, 0);
     auto target = OutputTarget::open(cl->output, error);
     if (!target) {
         say(out + ": cannot write: " + error);

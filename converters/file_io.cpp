@@ -1,16 +1,20 @@
 #include "file_io.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <random>
 #include <system_error>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tonalis::conv {
@@ -62,18 +66,65 @@ std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
     return failed ? lastError() : std::string();
 }
 
-// Opens a new file beside `target` that did not exist before.
-std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    const fs::path folder = target.parent_path();
+// Different in each call and each process, without asking the system (only for names that
+// are then created exclusively, so a repeat costs a retry, never a file).
+std::uint64_t randomNumber() {
+    static std::uint64_t state =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&state)) << 16);
+    // splitmix64
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The file a chain of links ends at, and its status; `path` itself when it is not a link.
+fs::path throughLinks(fs::path path, fs::file_status& status) {
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        status = fs::symlink_status(path, ec);
+        if (ec || !fs::is_symlink(status)) {
+            break;
+        }
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec) {
+            break;
+        }
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    if (fs::is_symlink(status)) { // a chain too long
+        std::error_code ec;
+        status = fs::status(path, ec);
+    }
+    return path;
+}
+
+// Output collects its writes into large blocks itself: a second buffer would only add
+// copies and calls.
+void unbuffered(std::FILE* f) {
+    std::setvbuf(f, nullptr, _IONBF, 0);
+}
+
+fs::path folderOf(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// Keeps others from removing the temporary file as a stale one while this process lives.
+void holdLock([[maybe_unused]] std::FILE* f) {
+#ifndef _WIN32
+    flock(fileno(f), LOCK_EX | LOCK_NB);
+#endif
+}
+
+// A new file in `folder` under a temporary name that did not exist before.
+std::FILE* createNamedTemporary(const fs::path& folder, fs::path& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
-                      static_cast<unsigned long long>(random()));
-        temporary = folder / ("." + target.filename().string() + suffix);
+        temporary = folder / temporaryName(randomNumber());
         // "x": fail when the file exists, never open someone else's file.
-        if (std::FILE* f = std::fopen(temporary.string().c_str(), "wbx")) {
+        if (std::FILE* f = openFile(temporary.string(), "wbx")) {
+            holdLock(f);
             return f;
         }
         if (errno != EEXIST) {
@@ -82,6 +133,61 @@ std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
     }
     return nullptr;
 }
+
+#ifdef __linux__
+// A new file in `folder` without a name, or nullptr where the system or the file system does
+// not offer one (or its name could not be given later).
+std::FILE* createUnnamedTemporary(const fs::path& folder) {
+    static const bool canName = access("/proc/self/fd", X_OK) == 0;
+    if (!canName) {
+        return nullptr;
+    }
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    holdLock(f);
+    return f;
+}
+
+// Gives the unnamed file `f` the name `target`, replacing a file of that name (`replace`:
+// one is known to be there).
+std::string nameUnnamed(std::FILE* f, const fs::path& target, bool replace) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fileno(f));
+    if (!replace) {
+        if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return {};
+        }
+        if (errno != EEXIST) {
+            return lastError();
+        }
+    }
+    // A link cannot replace a file: link under a temporary name, then rename over it.
+    const fs::path folder = folderOf(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temporary = folder / temporaryName(randomNumber());
+        if (linkat(AT_FDCWD, self, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return lastError();
+        }
+        if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+            const std::string error = lastError();
+            unlink(temporary.c_str());
+            return error;
+        }
+        return {};
+    }
+    return lastError();
+}
+#endif
 
 } // namespace
 
@@ -138,77 +244,199 @@ std::FILE* openInput(const std::string& path, std::string& error) {
         error = "it is a folder";
         return nullptr;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openFile(path, "rb");
     if (!f) {
         error = lastError();
     }
     return f;
 }
 
+std::FILE* openFile(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
+
+std::string temporaryName(std::uint64_t random) {
+    char name[32];
+    std::snprintf(name, sizeof name, ".tonalis-%012llx.tmp",
+                  static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
+    return name;
+}
+
+bool isTemporaryName(std::string_view name) {
+    constexpr std::string_view kStart = ".tonalis-";
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() != kStart.size() + 12 + kEnd.size() || !name.starts_with(kStart) ||
+        !name.ends_with(kEnd)) {
+        return false;
+    }
+    for (const char c : name.substr(kStart.size(), 12)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void removeStaleTemporaries(const fs::path& folder) {
+#ifdef _WIN32
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (isTemporaryName(it->path().filename().string())) {
+            // A file that another process is writing cannot be removed.
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+#else
+    // Read with the plain calls: the folder may hold thousands of files, and each name is
+    // only compared with the pattern.
+    DIR* d = opendir(folder.c_str());
+    if (!d) {
+        return;
+    }
+    const int at = dirfd(d);
+    while (const dirent* entry = readdir(d)) {
+        if (!isTemporaryName(entry->d_name)) {
+            continue;
+        }
+        // Its writer holds a lock on it while it lives.
+        const int fd = openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(at, entry->d_name, 0);
+        }
+        close(fd);
+    }
+    closedir(d);
+#endif
+}
+
 std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::string& error,
                                                  Stdout stdoutMode) {
     std::unique_ptr<OutputTarget> t(new OutputTarget());
+    const auto stream = [&](std::FILE* f) {
+        unbuffered(f);
+        t->kind_ = Kind::Stream;
+        t->file_ = f;
+        t->direct_ = stdoutMode == Stdout::Direct;
+        t->output_ = t->direct_ ? std::make_unique<Output>(f) : std::make_unique<Output>();
+    };
     if (path == "-") {
         binaryMode(stdout);
-        t->direct_ = stdoutMode == Stdout::Direct;
-        t->output_ = t->direct_ ? std::make_unique<Output>(stdout) : std::make_unique<Output>();
+        stream(stdout);
         return t;
     }
-    if (isFolder(path)) {
+    fs::file_status status;
+    t->target_ = throughLinks(path, status);
+    if (fs::is_directory(status)) {
         error = "it is a folder";
         return nullptr;
     }
-    t->target_ = path;
-    t->file_ = createTemporary(t->target_, t->temporary_);
+    t->replaces_ = fs::is_regular_file(status);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // A pipe, a device or a terminal: it cannot be replaced, only written to.
+        std::FILE* f = openFile(t->target_.string(), "wb");
+        if (!f) {
+            error = lastError();
+            return nullptr;
+        }
+        stream(f);
+        t->ownsStream_ = true;
+        return t;
+    }
+    const fs::path folder = folderOf(t->target_);
+    removeStaleTemporaries(folder);
+#ifdef __linux__
+    t->file_ = createUnnamedTemporary(folder);
+    t->kind_ = Kind::Unnamed;
+#endif
+    if (!t->file_) {
+        t->file_ = createNamedTemporary(folder, t->temporary_);
+        t->kind_ = Kind::Named;
+    }
     if (!t->file_) {
         error = lastError();
         return nullptr;
     }
+#ifndef _WIN32
+    if (t->replaces_) {
+        // The new file takes the place of the old one with its permissions.
+        fchmod(fileno(t->file_), static_cast<mode_t>(status.permissions()) & 07777);
+    }
+#endif
+    unbuffered(t->file_);
     t->output_ = std::make_unique<Output>(t->file_);
     return t;
 }
 
+bool OutputTarget::canTakeBack() const {
+    return kind_ != Kind::Stream || !direct_;
+}
+
 std::string OutputTarget::commit() {
     committed_ = true;
-    if (!file_) {
+    if (kind_ == Kind::Stream) {
+        std::string error;
         if (direct_) {
             if (!output_->flush()) {
-                return output_->error();
+                error = output_->error();
             }
         } else {
             const std::string_view bytes = output_->memory();
-            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
-                return lastError();
+            if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+                error = lastError();
             }
         }
-        return std::fflush(stdout) == 0 ? std::string() : lastError();
+        if (std::fflush(file_) != 0 && error.empty()) {
+            error = lastError();
+        }
+        if (ownsStream_) {
+            if (std::fclose(file_) != 0 && error.empty()) {
+                error = lastError();
+            }
+            file_ = nullptr;
+        }
+        return error;
     }
     std::string error;
     if (!output_->flush()) {
         error = output_->error();
     }
+    if (std::fflush(file_) != 0 && error.empty()) {
+        error = lastError();
+    }
+#ifdef __linux__
+    if (kind_ == Kind::Unnamed && error.empty()) {
+        error = nameUnnamed(file_, target_, replaces_);
+    }
+#endif
     if (std::fclose(file_) != 0 && error.empty()) {
         error = lastError();
     }
     file_ = nullptr;
     std::error_code ec;
-    if (error.empty()) {
-        fs::rename(temporary_, target_, ec);
-        if (ec) {
-            error = ec.message();
+    if (kind_ == Kind::Named) {
+        if (error.empty()) {
+            fs::rename(temporary_, target_, ec);
+            if (ec) {
+                error = ec.message();
+            }
         }
-    }
-    if (!error.empty()) {
-        fs::remove(temporary_, ec);
+        if (!error.empty()) {
+            fs::remove(temporary_, ec);
+        }
     }
     return error;
 }
 
 OutputTarget::~OutputTarget() {
-    if (file_) {
+    if (file_ && (kind_ != Kind::Stream || ownsStream_)) {
         std::fclose(file_);
     }
-    if (!committed_ && !temporary_.empty()) {
+    if (!committed_ && kind_ == Kind::Named) {
         std::error_code ec;
         fs::remove(temporary_, ec);
     }

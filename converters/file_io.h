@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tonalis::conv {
@@ -34,16 +35,29 @@ private:
     void* mapping_ = nullptr;
 };
 
+// Opens the file named `path` with an fopen() mode: every file the programs open by name
+// goes through here.
+std::FILE* openFile(const std::string& path, const char* mode);
+
 // Opens a file for reading (standard input for "-"), or returns nullptr and sets `error`.
 std::FILE* openInput(const std::string& path, std::string& error);
 
-// Where a program's output goes. For a path: a new temporary file beside it, renamed over it
-// by commit(), so that the path is either left as it was or holds the whole output. For
-// "-": memory, written to standard output by commit(). Without commit() nothing is left.
+// Where a program's output goes.
+//  - A regular file, or a name that does not exist yet: a new temporary file in the same
+//    folder (with the permissions of the file it replaces), given the name by commit(), so
+//    that the name either keeps what it had or holds the whole output. Where the system offers it,
+//    the temporary file has no name until commit() (it vanishes when the process dies); otherwise
+//    it has a short hidden name of the pattern ".tonalis-<12 hex digits>.tmp". Files of that
+//    pattern left by a process that died are removed when a later output goes into the same folder.
+//  - A link: the same, for the file it names (the link stays).
+//  - Any other existing file (a named pipe, a device, a terminal): written directly.
+//  - "-": memory, written to standard output by commit().
+// Without commit() nothing is left.
 class OutputTarget {
 public:
-    // For "-", Buffered keeps the output in memory until commit(); Direct writes it to
-    // standard output as it comes, for a caller that has made sure it will commit.
+    // For "-" and for a file that is written directly, Buffered keeps the output in memory
+    // until commit(); Direct writes it as it comes, for a caller that has made sure it will
+    // commit.
     enum class Stdout : std::uint8_t { Buffered, Direct };
     // Returns nullptr and sets `error` when the temporary file cannot be made.
     static std::unique_ptr<OutputTarget> open(const std::string& path, std::string& error,
@@ -53,19 +67,33 @@ public:
     OutputTarget& operator=(const OutputTarget&) = delete;
 
     Output& output() { return *output_; }
+    // False when what is written goes out at once and cannot be taken back.
+    bool canTakeBack() const;
     // Returns an empty text, or why the output could not be written.
     std::string commit();
 
 private:
+    enum class Kind : std::uint8_t { Stream, Unnamed, Named };
+
     OutputTarget() = default;
 
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    std::FILE* file_ = nullptr;
+    std::filesystem::path temporary_; // Kind::Named
+    std::FILE* file_ = nullptr;       // the temporary file, or the stream
     std::unique_ptr<Output> output_;
-    bool direct_ = false;
+    Kind kind_ = Kind::Stream;
+    bool direct_ = false;     // a stream written as it comes
+    bool ownsStream_ = false; // a stream opened here (not standard output)
+    bool replaces_ = false;   // the target is a file that exists
     bool committed_ = false;
 };
+
+// The name of a temporary output file for a random number.
+std::string temporaryName(std::uint64_t random);
+// True for a name that temporaryName() makes.
+bool isTemporaryName(std::string_view name);
+// Removes the temporary output files in `folder` that no process is writing any more.
+void removeStaleTemporaries(const std::filesystem::path& folder);
 
 // True when both name the same existing file.
 bool sameFile(const std::string& a, const std::string& b);

@@ -57,22 +57,23 @@ int run(int argc, char** argv) {
         return 2;
     }
     const std::span<const std::uint8_t> bytes = input->bytes();
-    if (cl->output == "-") {
-        // Standard output cannot be taken back: check the whole file before writing.
+    auto target = OutputTarget::open(cl->output, error, OutputTarget::Stdout::Direct);
+    if (!target) {
+        say(out + ": cannot write: " + error);
+        return 2;
+    }
+    const bool checkFirst = !target->canTakeBack();
+    if (checkFirst) {
+        // What goes out cannot be taken back: check the whole file before writing.
         NoOutput check;
         const SmfReadStatus r = readSmf(bytes, check);
         if (!report(in, r)) {
             return 1;
         }
     }
-    auto target = OutputTarget::open(cl->output, error, OutputTarget::Stdout::Direct);
-    if (!target) {
-        say(out + ": cannot write: " + error);
-        return 2;
-    }
     CsvWriter writer(target->output());
     const SmfReadStatus r = readSmf(bytes, writer);
-    if (cl->output != "-" && !report(in, r)) {
+    if (!checkFirst && !report(in, r)) {
         return 1;
     }
     error = target->commit();

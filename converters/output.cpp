@@ -1,10 +1,21 @@
 #include "output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace tonalis::conv {
 namespace {
+// A file's buffer starts at kFileStart and is reused; once four times its size has been
+// written, it doubles, up to kFileBuffer. A small output touches little fresh memory, a
+// large one is written in large blocks.
+constexpr std::size_t kFileStart = std::size_t{1} << 14;
 constexpr std::size_t kFileBuffer = std::size_t{1} << 20;
 constexpr std::size_t kMemoryStart = std::size_t{1} << 12;
 } // namespace
@@ -13,8 +24,18 @@ Output::Output() {
     grow(kMemoryStart);
 }
 
-Output::Output(std::FILE* file) : file_(file) {
-    grow(kFileBuffer);
+namespace {
+bool canSeek(std::FILE* file) {
+#ifdef _WIN32
+    return _lseeki64(_fileno(file), 0, SEEK_CUR) >= 0;
+#else
+    return lseek(fileno(file), 0, SEEK_CUR) >= 0;
+#endif
+}
+} // namespace
+
+Output::Output(std::FILE* file) : file_(file), seekable_(canSeek(file)) {
+    grow(kFileStart);
 }
 
 void Output::grow(std::size_t n) {
@@ -37,6 +58,14 @@ void Output::grow(std::size_t n) {
 void Output::makeRoom(std::size_t n) {
     if (file_ && pos_ != begin_) {
         flush();
+        const auto capacity = static_cast<std::size_t>(end_ - begin_);
+        if (capacity < kFileBuffer && flushed_ >= 4 * capacity) {
+            // Empty now: a bigger buffer needs no copy.
+            buffer_.reset();
+            begin_ = pos_ = end_ = nullptr;
+            grow(std::max(n, 2 * capacity));
+            return;
+        }
         if (static_cast<std::size_t>(end_ - pos_) >= n) {
             return;
         }

@@ -15,7 +15,8 @@ class Output {
 public:
     // Collects everything in memory.
     Output();
-    // Writes to `file` whenever the buffer is full (the file stays the caller's).
+    // Writes to `file` whenever the buffer is full (the file stays the caller's). The buffer
+    // starts small and grows with what is written, up to a limit.
     explicit Output(std::FILE* file);
 
     Output(const Output&) = delete;
@@ -33,6 +34,8 @@ public:
     void write(std::string_view s) { write(s.data(), s.size()); }
 
     std::uint64_t size() const { return flushed_ + static_cast<std::uint64_t>(pos_ - begin_); }
+    // True when patch() can reach every byte written: in memory, or a file that can seek.
+    bool canPatch() const { return seekable_; }
     // Overwrites n bytes written before at `offset`.
     void patch(std::uint64_t offset, const void* data, std::size_t n);
     // Sends the buffer to the file; false after any write error.
@@ -54,6 +57,7 @@ private:
     char* pos_ = nullptr;
     char* end_ = nullptr;
     std::uint64_t flushed_ = 0;
+    bool seekable_ = true;
     std::string error_;
 };
 

@@ -8,7 +8,7 @@
 namespace tonalis::conv {
 namespace {
 
-char* putVlq(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* putVlq(char* p, std::uint32_t v) {
     if (v < 0x80) {
         *p++ = static_cast<char>(v);
         return p;
@@ -34,7 +34,8 @@ void putBigEndian(char* p, std::uint32_t v, int bytes) {
 
 } // namespace
 
-SmfWriter::SmfWriter(Output& out, const SmfWriteOptions& options) : out_(out), options_(options) {}
+SmfWriter::SmfWriter(Output& out, const SmfWriteOptions& options)
+    : out_(out.canPatch() ? out : held_), final_(out), options_(options) {}
 
 void SmfWriter::refuse(const char* what) const {
     throw SmfWriteError("track " + std::to_string(tracks_) + ", event " + std::to_string(events_) +
@@ -58,7 +59,9 @@ void SmfWriter::startTrack() {
         throw SmfWriteError("more than 65535 tracks");
     }
     ++tracks_;
-    track_.clear();
+    trackAt_ = out_.size();
+    const char h[8] = {'M', 'T', 'r', 'k'}; // the length is set at End_track
+    out_.write(h, sizeof h);
     events_ = 0;
     last_ = 0;
     running_ = 0;
@@ -79,7 +82,7 @@ void SmfWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     if (payload.size() > kMaxVlq) {
         refuse("payload over 2^28 - 1 bytes");
     }
-    char* p = track_.room(16 + payload.size());
+    char* p = out_.room(16 + payload.size());
     p = putVlq(p, static_cast<std::uint32_t>(e.time - last_));
     last_ = e.time;
     switch (e.kind) {
@@ -95,22 +98,14 @@ void SmfWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
         if (channelDataBytes(e.status) == 2) {
             *p++ = static_cast<char>(e.data2);
         }
-        track_.advance(p);
+        out_.advance(p);
         return;
     case EventKind::EndTrack: {
         *p++ = static_cast<char>(0xFF);
         *p++ = 0x2F;
         *p++ = 0x00;
-        track_.advance(p);
-        const std::string_view body = track_.memory();
-        if (body.size() > 0xFFFFFFFFu) {
-            refuse("track longer than 4 GiB");
-        }
-        char h[8] = {'M', 'T', 'r', 'k'};
-        putBigEndian(h + 4, static_cast<std::uint32_t>(body.size()), 4);
-        out_.write(h, sizeof h);
-        out_.write(body);
-        open_ = false;
+        out_.advance(p);
+        endTrack();
         return;
     }
     case EventKind::Meta:
@@ -131,8 +126,19 @@ void SmfWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     if (!payload.empty()) {
         std::memcpy(p, payload.data(), payload.size());
     }
-    track_.advance(p + payload.size());
+    out_.advance(p + payload.size());
     running_ = 0;
+}
+
+void SmfWriter::endTrack() {
+    const std::uint64_t length = out_.size() - trackAt_ - 8;
+    if (length > 0xFFFFFFFFu) {
+        refuse("track longer than 4 GiB");
+    }
+    char h[4];
+    putBigEndian(h, static_cast<std::uint32_t>(length), 4);
+    out_.patch(trackAt_ + 4, h, 4);
+    open_ = false;
 }
 
 void SmfWriter::finish(std::size_t) {
@@ -142,6 +148,9 @@ void SmfWriter::finish(std::size_t) {
     char count[2];
     putBigEndian(count, static_cast<std::uint32_t>(tracks_), 2);
     out_.patch(headerAt_ + 10, count, 2);
+    if (&out_ != &final_) {
+        final_.write(out_.memory());
+    }
 }
 
 std::vector<std::uint8_t> writeSmf(const Smf& smf, const SmfWriteOptions& options) {

@@ -25,8 +25,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Each track is built in memory, then written to `out` with its length; finish() sets the
-// header's track count to the number of tracks written.
+// Each track is written to `out` as it comes and its length set at its end, so memory stays
+// the same however long a track is; finish() sets the header's track count to the number of
+// tracks written. Where `out` cannot go back to set them (a pipe), the file is built in
+// memory and written to `out` by finish().
 class SmfWriter : public SmfHandler {
 public:
     SmfWriter(Output& out, const SmfWriteOptions& options = {});
@@ -38,10 +40,13 @@ public:
 
 private:
     [[noreturn]] void refuse(const char* what) const;
+    void endTrack();
 
-    Output& out_;
+    Output held_; // the whole file, where `final_` cannot be patched
+    Output& out_; // where the file is built: `final_` or `held_`
+    Output& final_;
     SmfWriteOptions options_;
-    Output track_; // the track being built
+    std::uint64_t trackAt_ = 0; // where the open track's MTrk is in `out_`
     std::uint64_t headerAt_ = 0;
     std::size_t tracks_ = 0;
     std::size_t events_ = 0;

@@ -246,7 +246,9 @@ TEST(CsvTrackStructure, MoreTracksThanAHeaderCountsIsFatal) {
 TEST(CsvFromFile, EveryBlockSizeReadsLikeTheWholeText) {
     const std::string text = "0, 0, Header, 1, 2, 96\r\n"
                              "1, 0, Start_track\r"
-                             "1, 0, Text_t, \"" + std::string(40, 'x') + "\"\n"
+                             "1, 0, Text_t, \"" +
+                             std::string(40, 'x') +
+                             "\"\n"
                              "\r\n"
                              "1, 5, Program_c, 0, 1\r\n"
                              "1, 5, End_track\n"
@@ -271,6 +273,34 @@ TEST(CsvFromFile, EveryBlockSizeReadsLikeTheWholeText) {
         EXPECT_EQ(r.diagnostics[0].place, 8u);
         EXPECT_EQ(writeCsv(builder.smf()), writeCsv(whole.smf));
     }
+}
+
+TEST(CsvChannelRecords, ReadAlikeInTheWritersFormAndInAnyOther) {
+    // The writer's own form, which has a quicker way through the reader, and forms that do not.
+    const std::string canonical = "1, 0, Note_on_c, 9, 36, 100\n"
+                                  "1, 7, Note_off_c, 15, 127, 0\n"
+                                  "1, 7, Poly_aftertouch_c, 0, 36, 5\n"
+                                  "1, 12345678, Control_c, 1, 7, 100\n"
+                                  "1, 12345678, Program_c, 2, 127\n"
+                                  "1, 12345679, Channel_aftertouch_c, 3, 0\n"
+                                  "1, 100000000, Pitch_bend_c, 4, 16383\n";
+    const std::string other = "1,0,note_on_c,9,36,100\r\n"
+                              "  1 , 0007 , NOTE_OFF_C , 15 , 127 , 0 \r"
+                              "1,\t7,\tPoly_aftertouch_c,\t0,\t36,\t5\n"
+                              "01, 12345678, Control_c, 1, 7, 100\n"
+                              "1, 12345678, Program_c, 02, 127\n"
+                              "1, 12345679, Channel_Aftertouch_c, 3, 0\n"
+                              "1, 100000000, Pitch_bend_c, 4, 016383\n";
+    const std::string head = "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n";
+    const std::string tail = "1, 100000000, End_track\n0, 0, End_of_file\n";
+    const CsvReadResult a = readCsv(head + canonical + tail);
+    const CsvReadResult b = readCsv(head + other + tail);
+    EXPECT_EQ(a.diagnostics.size(), 0u);
+    EXPECT_EQ(b.diagnostics.size(), 0u);
+    ASSERT_EQ(a.smf.tracks.size(), 1u);
+    EXPECT_EQ(a.smf.tracks[0].events.size(), 8u);
+    EXPECT_EQ(writeCsv(a.smf), head + canonical + tail);
+    EXPECT_EQ(writeCsv(b.smf), head + canonical + tail);
 }
 
 } // namespace
