@@ -96,6 +96,10 @@ start)
     csv=$("$work/Midicsv.exe" "$work/samples/gm_rock_groove.mid")
     expect_eq "Midicsv.exe" "$?" 0
     [[ "$csv" == *"Header"* ]] || fail "Midicsv.exe wrote no header: $csv"
+    if [ "$with_cli" = 1 ]; then
+        expect_eq "batch program in the working folder" "$(readlink "$work/tonalis-cli")" \
+            "$root/usr/bin/tonalis-cli"
+    fi
 
     # The window keeps its own rule: where its files are missing it refuses to start.
     mkdir "$tmp/empty"
