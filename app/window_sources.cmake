@@ -11,7 +11,7 @@ list(APPEND UI_SOURCES
 list(APPEND UI_LIBS transposition macro)
 
 function(tonalis_window_program)
-    add_executable(tonalis main.cpp)
+    add_executable(tonalis main.cpp start_check.cpp)
     target_link_libraries(tonalis PRIVATE ui)
     # Renders both pages to PNG files with the offscreen platform.
     add_executable(tonalis_screenshot screenshot.cpp)
