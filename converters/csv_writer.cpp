@@ -10,6 +10,8 @@
 namespace tonalis::conv {
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "digits are packed into words");
+
 // The longest line of a channel event, and what a payload byte can take at most (", 255").
 constexpr std::size_t kLineRoom = 128;
 constexpr std::size_t kRoomPerByte = 5;
@@ -47,11 +49,35 @@ int digitCount(std::uint64_t v) {
     return guess + (v >= kPowersOfTen[guess] ? 1 : 0);
 }
 
-// Writes the digits from the last one back, straight into place.
+// The eight decimal digits of v < 10^8, with leading zeros, as the bytes of a word: the
+// first digit in the lowest byte, each digit's value 0-9 (not yet a character). Every lane
+// of a word is split at once with multiplications in place of divisions.
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint32_t v) {
+    // Two 4-digit halves in 32-bit lanes, the first half low.
+    const std::uint64_t halves = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+    // Each half split into hundreds in 16-bit lanes: x / 100 is (x * 10486) >> 20 for
+    // x < 10000.
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+    const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+    // Each pair split into digits in 8-bit lanes: x / 10 is (x * 103) >> 10 for x < 100.
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    return tens | ((pairs - tens * 10) << 8);
+}
+
+// Writes v in decimal, straight into place; writes up to 8 bytes past the digits below 10^8
+// (the line has room).
 [[gnu::always_inline]] inline char* putUnsigned(char* p, std::uint64_t v) {
     if (v < 10) {
         *p = static_cast<char>('0' + v);
         return p + 1;
+    }
+    if (v < 100000000) {
+        const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(v));
+        // The leading zeros are the lowest bytes that are zero; v >= 10 leaves at most six.
+        const int zeros = std::countr_zero(digits) / 8;
+        const std::uint64_t text = (digits + 0x3030303030303030ull) >> (8 * zeros);
+        std::memcpy(p, &text, 8);
+        return p + (8 - zeros);
     }
     char* end = p + digitCount(v);
     char* q = end;
