@@ -3,6 +3,7 @@
 #include "csv_fields.h"
 #include "csv_form.h"
 #include "smf_model.h"
+#include "smf_writer.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 namespace tonalis::conv {
 namespace {
@@ -20,7 +22,9 @@ using namespace csv;
 
 class Reader {
 public:
-    Reader(const CsvReadOptions& options, SmfHandler& out) : options_(options), out_(out) {}
+    Reader(const CsvReadOptions& options, SmfHandler& out)
+        : options_(options), out_(out),
+          writer_(typeid(out) == typeid(SmfWriter) ? static_cast<SmfWriter*>(&out) : nullptr) {}
 
     // Reads the complete lines of [p, end) and returns where the rest begins. With `last`,
     // the rest is read as a line of its own: `end` is the end of the input.
@@ -269,7 +273,11 @@ private:
             e.data1 = static_cast<std::uint8_t>(v[1]);
             e.data2 = static_cast<std::uint8_t>(v[2]);
         }
-        out_.event(e, {});
+        if (writer_) {
+            writer_->channelEvent(e); // no virtual call for the commonest line
+        } else {
+            out_.event(e, {});
+        }
         lastTime_ = time;
         return next;
     }
@@ -592,6 +600,7 @@ private:
 
     CsvReadOptions options_;
     SmfHandler& out_;
+    SmfWriter* writer_; // out_, when it is exactly an SmfWriter (none that overrides it)
     CsvReadStatus r_;
     std::vector<std::uint8_t> payload_; // of the record being read
     std::size_t tracks_ = 0;
