@@ -160,6 +160,36 @@ private:
         return q;
     }
 
+    // 1 to maxDigits (at most 18) decimal digits, as shortNumber(), with numbers of up to
+    // three digits (channels, data bytes and most track numbers) read without a loop.
+    static const char* smallNumber(const char* q, const char* end, int maxDigits,
+                                   std::uint64_t& v) {
+        if (end - q >= 4) {
+            const auto digit = [q](int i) {
+                return static_cast<unsigned>(static_cast<unsigned char>(q[i])) - '0';
+            };
+            const unsigned a = digit(0);
+            const unsigned b = digit(1);
+            if (a > 9) {
+                return nullptr;
+            }
+            if (b > 9) {
+                v = a;
+                return q + 1;
+            }
+            const unsigned c = digit(2);
+            if (c > 9) {
+                v = a * 10 + b;
+                return q + 2;
+            }
+            if (digit(3) > 9 && maxDigits >= 3) {
+                v = a * 100 + b * 10 + c;
+                return q + 3;
+            }
+        }
+        return shortNumber(q, end, maxDigits, v);
+    }
+
     // q after a field: the start of the next field when ", " follows, else nullptr.
     static const char* separator(const char* q, const char* end) {
         return q && end - q >= 2 && q[0] == ',' && q[1] == ' ' ? q + 2 : nullptr;
@@ -214,7 +244,7 @@ private:
     const char* channelLine(const char* p, const char* end, bool last) {
         std::uint64_t track = 0;
         std::uint64_t time = 0;
-        const char* q = separator(shortNumber(p, end, 10, track), end);
+        const char* q = separator(smallNumber(p, end, 10, track), end);
         if (!q || track != static_cast<std::uint64_t>(openTrack_)) {
             return nullptr;
         }
@@ -232,7 +262,7 @@ private:
                                : 3;
         std::uint64_t v[3] = {};
         for (int i = 0; i < values; ++i) {
-            q = shortNumber(q, end, 5, v[i]);
+            q = smallNumber(q, end, 5, v[i]);
             if (i + 1 < values) {
                 q = separator(q, end);
             }

@@ -42,8 +42,8 @@ public:
     // running status, without a call.
     void channelEvent(const Event& e) {
         if (e.kind == EventKind::Channel && e.status == running_ && running_ != 0 &&
-            e.time >= last_ && e.time - last_ < 0x80 && e.data1 < 0x80 && e.data2 < 0x80 &&
-            open_ && !options_.everyStatus) {
+            e.time >= last_ && e.time - last_ < 0x80 && e.data1 < 0x80 && e.data2 < 0x80 && open_ &&
+            !options_.everyStatus) {
             char* p = out_.room(3);
             *p++ = static_cast<char>(e.time - last_);
             *p++ = static_cast<char>(e.data1);
