@@ -1,11 +1,14 @@
 // A folder run over 1,000 real MIDI files (copies of the files that the Debian packages
 // openttd-openmsx and mma ship), beside a Python script with mido that applies the same map to
-// the same files, and beside the floor of starting two trivial processes per file.
+// the same files, and beside the floor of starting a static do-nothing program twice per file.
 //
-// The folder run and the floor are measured in alternation, a few rounds each, and the best time
-// of each is printed, so that other work on the machine disturbs the comparison less.
+// The three are measured in rounds, in an order that turns from round to round, and the best
+// time of each is printed, so that other work on the machine disturbs the comparison less. The
+// processor time and page faults per file are printed for the window's own work and for each
+// converter (those are measured in a separate pass that runs each converter alone).
 //
-// usage: folder_run_bench [files [rounds]]   (1000 files, 3 rounds when not given)
+// usage: folder_run_bench [files [rounds [mido]]]   (1000 files, 2 rounds, mido 1 when not
+// given; mido 0 leaves the script out, for profiling)
 
 #include "process.h"
 #include "transposition_run.h"
@@ -16,7 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tonalis;
@@ -48,6 +53,20 @@ std::vector<fs::path> packagedMidiFiles() {
     return found;
 }
 
+// Processor seconds and minor page faults of this process or of its waited-for children.
+struct Usage {
+    double cpu = 0;
+    long faults = 0;
+    static Usage of(int who) {
+        rusage u{};
+        getrusage(who, &u);
+        return {u.ru_utime.tv_sec + u.ru_stime.tv_sec +
+                    (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+                u.ru_minflt};
+    }
+    Usage operator-(const Usage& o) const { return {cpu - o.cpu, faults - o.faults}; }
+};
+
 struct QuietWindow : RunWindow {
     void Edit2Changed(const std::string&) override {}
     void resetLogStyle() override {}
@@ -58,7 +77,8 @@ struct QuietWindow : RunWindow {
 
 int main(int argc, char** argv) {
     const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    const bool withScript = argc > 3 ? std::atoi(argv[3]) != 0 : true;
     const std::vector<fs::path> real = packagedMidiFiles();
     if (real.empty()) {
         std::fprintf(stderr, "no MIDI files found: install openttd-openmsx and mma\n");
@@ -96,18 +116,16 @@ int main(int argc, char** argv) {
     }
     std::printf("%d copies of %zu real MIDI files, %.1f MB\n", files, real.size(), bytes / 1e6);
 
-    // The folder run, as the Start button does it, and the floor: two trivial processes per
-    // file; the best of a few rounds of each.
+    const std::string floorProgram = std::string(TONALIS_BIN_DIR) + "/do_nothing_static";
     const fs::path home = fs::current_path();
-    double ours = 1e9, floor = 1e9;
+    double ours = 1e9, floor = 1e9, script = 1e9;
+    Usage ownBest{1e9, 0}, childrenBest{1e9, 0};
     long written = 0;
+    int pyStatus = 0;
     std::string lastLine;
-    for (int round = 0; round < rounds; ++round) {
-        auto start = Clock::now();
-        for (int i = 0; i < 2 * files; ++i)
-            executeAndWait("/bin/true", {});
-        floor = std::min(floor, secondsSince(start));
 
+    // The folder run, as the Start button does it.
+    const auto folderRun = [&] {
         fs::remove_all(out);
         fs::create_directories(out);
         fs::current_path(app);
@@ -123,31 +141,88 @@ int main(int argc, char** argv) {
         ScriptedDialogs dialogs;
         QuietWindow window;
         TranspositionRun run(app.string(), page, memos, log, dialogs, window);
-        start = Clock::now();
+        const Usage self = Usage::of(RUSAGE_SELF), children = Usage::of(RUSAGE_CHILDREN);
+        const auto start = Clock::now();
         run.Button1Click();
-        ours = std::min(ours, secondsSince(start));
+        const double took = secondsSince(start);
+        const Usage own = Usage::of(RUSAGE_SELF) - self;
+        const Usage conv = Usage::of(RUSAGE_CHILDREN) - children;
+        if (own.cpu < ownBest.cpu)
+            ownBest = own;
+        if (conv.cpu < childrenBest.cpu)
+            childrenBest = conv;
+        ours = std::min(ours, took);
         fs::current_path(home);
         written = std::distance(fs::directory_iterator(out), fs::directory_iterator());
         lastLine = memos.MemoLog.count() ? memos.MemoLog.lines().back() : "";
+    };
+    // The floor: two starts per file of a static program that does nothing.
+    const auto floorRun = [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < 2 * files; ++i)
+            executeAndWait(floorProgram, {});
+        floor = std::min(floor, secondsSince(start));
+    };
+    // The same map in Python with mido.
+    const auto scriptRun = [&] {
+        if (!withScript)
+            return;
+        fs::remove_all(outPy);
+        fs::create_directories(outPy);
+        const auto start = Clock::now();
+        pyStatus = executeAndWait("/usr/bin/python3",
+                                  {std::string(TONALIS_SOURCE_DIR) + "/bench/mido_transpose.py",
+                                   src.string(), outPy.string(), pyMap, "_converted_to_XXX"});
+        script = std::min(script, secondsSince(start));
+    };
+    const std::function<void()> parts[] = {floorRun, folderRun, scriptRun};
+    for (int round = 0; round < rounds; ++round)
+        for (int k = 0; k < 3; ++k)
+            parts[(round % 2 ? 2 - k : k)]();
+
+    // Each converter alone over the same files, for its share of processor time and faults.
+    const fs::path csv = root / "one.csv", mid = root / "one.mid";
+    Usage midicsv, csvmidi;
+    for (const auto& entry : fs::directory_iterator(src)) {
+        Usage before = Usage::of(RUSAGE_CHILDREN);
+        executeAndWait((app / "Midicsv.exe").string(), {entry.path().string(), csv.string()});
+        Usage after = Usage::of(RUSAGE_CHILDREN);
+        midicsv =
+            Usage{midicsv.cpu + (after - before).cpu, midicsv.faults + (after - before).faults};
+        before = after;
+        executeAndWait((app / "Csvmidi.exe").string(), {csv.string(), mid.string()});
+        after = Usage::of(RUSAGE_CHILDREN);
+        csvmidi =
+            Usage{csvmidi.cpu + (after - before).cpu, csvmidi.faults + (after - before).faults};
     }
+    const Usage floorOne = [&] {
+        const Usage before = Usage::of(RUSAGE_CHILDREN);
+        for (int i = 0; i < files; ++i)
+            executeAndWait(floorProgram, {});
+        return Usage::of(RUSAGE_CHILDREN) - before;
+    }();
+
     std::printf("folder run:    %7.2f s  %7.1f files/s  (best of %d; %ld files written; last log "
                 "line: %s)\n",
                 ours, files / ours, rounds, written, lastLine.c_str());
-    std::printf("process floor: %7.2f s  %7.1f files/s  (best of %d; two starts of /bin/true per "
-                "file)\n",
+    std::printf("process floor: %7.2f s  %7.1f files/s  (best of %d; two starts of a static "
+                "do-nothing program per file)\n",
                 floor, files / floor, rounds);
-
-    // The same map in Python with mido.
-    const auto start = Clock::now();
-    const int py = executeAndWait("/usr/bin/python3",
-                                  {std::string(TONALIS_SOURCE_DIR) + "/bench/mido_transpose.py",
-                                   src.string(), outPy.string(), pyMap, "_converted_to_XXX"});
-    const double script = secondsSince(start);
-    std::printf("mido script:   %7.2f s  %7.1f files/s  (exit status %d)\n", script, files / script,
-                py);
-
-    std::printf("folder run vs mido script: %.1f x faster (aim: at least 10)\n", script / ours);
-    std::printf("folder run vs floor:       %.2f x the floor's time (aim: within 2)\n",
+    std::printf("mido script:   %7.2f s  %7.1f files/s  (best of %d; exit status %d)\n", script,
+                files / script, rounds, pyStatus);
+    std::printf("per file, processor time and minor page faults:\n");
+    std::printf("  window's own work     %6.3f ms  %6.1f faults  (in the folder run)\n",
+                ownBest.cpu * 1e3 / files, static_cast<double>(ownBest.faults) / files);
+    std::printf("  both converters       %6.3f ms  %6.1f faults  (in the folder run)\n",
+                childrenBest.cpu * 1e3 / files, static_cast<double>(childrenBest.faults) / files);
+    std::printf("  Midicsv.exe alone     %6.3f ms  %6.1f faults\n", midicsv.cpu * 1e3 / files,
+                static_cast<double>(midicsv.faults) / files);
+    std::printf("  Csvmidi.exe alone     %6.3f ms  %6.1f faults\n", csvmidi.cpu * 1e3 / files,
+                static_cast<double>(csvmidi.faults) / files);
+    std::printf("  do-nothing start      %6.3f ms  %6.1f faults\n", floorOne.cpu * 1e3 / files,
+                static_cast<double>(floorOne.faults) / files);
+    std::printf("folder run vs mido script: %.1f x faster (aim: at least 12)\n", script / ours);
+    std::printf("folder run vs floor:       %.2f x the floor's time (aim: within 1.5)\n",
                 ours / floor);
     fs::remove_all(root);
     return 0;

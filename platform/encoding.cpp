@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tonalis {
 
@@ -141,6 +142,78 @@ std::string utf8ToAnsi(std::string_view utf8) {
     return out;
 }
 
+bool isAscii(std::string_view bytes) {
+    // Eight bytes at a time; text files are mostly plain ASCII.
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n;
+        unsigned char lo = 0x80, hi = 0xBF; // range of the second byte
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            n = 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            n = 3;
+            if (b0 == 0xE0)
+                lo = 0xA0; // no overlong form
+            if (b0 == 0xED)
+                hi = 0x9F; // no surrogate
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            n = 4;
+            if (b0 == 0xF0)
+                lo = 0x90;
+            if (b0 == 0xF4)
+                hi = 0x8F; // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + n > s.size())
+            return false;
+        const auto b1 = static_cast<unsigned char>(s[i + 1]);
+        if (b1 < lo || b1 > hi)
+            return false;
+        for (std::size_t k = 2; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+DecodedText decodeFileText(std::string&& bytes) {
+    const std::string_view view(bytes);
+    if (view.starts_with("\xEF\xBB\xBF")) {
+        bytes.erase(0, 3);
+        return {std::move(bytes), Encoding::Utf8, true};
+    }
+    if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF"))
+        return decodeText(view);
+    if (isAscii(view))
+        return {std::move(bytes), Encoding::Ansi, false};
+#ifndef _WIN32
+    if (isUtf8(view))
+        return {std::move(bytes), Encoding::Utf8, false};
+#endif
+    return {ansiToUtf8(view), Encoding::Ansi, false};
+}
+
 DecodedText decodeText(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return {std::string(bytes.substr(3)), Encoding::Utf8, true};
@@ -162,7 +235,7 @@ std::string encodeText(std::string_view utf8, Encoding encoding, bool withMark) 
     case Encoding::Ansi:
         break;
     }
-    return utf8ToAnsi(utf8);
+    return isAscii(utf8) ? std::string(utf8) : utf8ToAnsi(utf8);
 }
 
 } // namespace tonalis

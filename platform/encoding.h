@@ -26,6 +26,17 @@ DecodedText decodeText(std::string_view bytes);
 // page has no byte for are written as "?".
 std::string encodeText(std::string_view utf8, Encoding encoding, bool withMark);
 
+// The loading rule of line buffers: a mark as decodeText; without one, on Linux and macOS, bytes
+// that are valid UTF-8 and not plain ASCII are read as UTF-8 (no mark); anything else in the
+// 8-bit code page. Text that needs no conversion is moved, not copied.
+DecodedText decodeFileText(std::string&& bytes);
+
+// True when no byte is 0x80 or above: such text reads and writes the same in every encoding
+// but UTF-16.
+bool isAscii(std::string_view bytes);
+// True for well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool isUtf8(std::string_view bytes);
+
 std::string ansiToUtf8(std::string_view bytes);
 std::string utf8ToAnsi(std::string_view utf8);
 

@@ -68,7 +68,8 @@ void listInto(const fs::path& folder, std::vector<std::string>& out) {
 
 bool fileExists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && fs::exists(toPath(path), ec) && !fs::is_directory(toPath(path), ec);
+    const auto status = path.empty() ? fs::file_status{} : fs::status(toPath(path), ec);
+    return fs::exists(status) && !fs::is_directory(status);
 }
 
 bool folderExists(const std::string& path) {
@@ -142,13 +143,32 @@ std::string readFile(const std::string& path) {
     if (!in)
         throw FileError(path, lastReason());
     errno = 0;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the size the file has; a file that reports no size is read to its end.
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.gcount() == size)
+            in.peek(); // a file that grew meanwhile is read to its end below
+    }
+    if (!in.eof() && !in.bad()) {
+        in.clear();
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
         throw FileError(path, lastReason());
     return bytes;
 }
 
 void writeFile(const std::string& path, std::string_view bytes) {
+    writeFilePieces(path, [bytes](const ByteSink& sink) { sink(bytes); });
+}
+
+void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce) {
     // The bytes go to a fresh file beside the target, which then replaces the target in one
     // step: a failed write leaves the old file as it was and never a cut-short one.
     std::error_code ec;
@@ -165,7 +185,9 @@ void writeFile(const std::string& path, std::string_view bytes) {
         if (!out)
             throw FileError(path, lastReason());
         errno = 0;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        produce([&out](std::string_view piece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        });
         out.close();
         if (!out) {
             const std::string reason = lastReason();

@@ -2,6 +2,7 @@
 // File-system services. Paths are UTF-8 texts.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,5 +38,8 @@ std::vector<std::string> listMidiFilesRecursive(const std::string& folder);
 std::string readFile(const std::string& path);
 // Writes a whole file, replacing it only once complete; throws FileError.
 void writeFile(const std::string& path, std::string_view bytes);
+// The same for a file whose bytes `produce` hands, piece after piece, to the sink it is given.
+using ByteSink = std::function<void(std::string_view)>;
+void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce);
 
 } // namespace tonalis

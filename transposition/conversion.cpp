@@ -6,7 +6,12 @@
 #include "paths.h"
 #include "process.h"
 
+#include <cstdint>
 #include <filesystem>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tonalis {
 
@@ -14,21 +19,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What lies at a path, to tell afterwards whether a program wrote there.
+// What lies at a path, to tell afterwards whether a program wrote there; one status call.
 struct FileStamp {
     bool exists = false;
-    fs::file_time_type time{};
+    std::int64_t seconds = 0, nanoseconds = 0;
     std::uintmax_t size = 0;
 
     static FileStamp of(const std::string& path) {
         FileStamp s;
+#ifdef _WIN32
         std::error_code ec;
         const fs::path p(reinterpret_cast<const char8_t*>(path.c_str()));
         s.exists = fs::is_regular_file(p, ec);
         if (s.exists) {
-            s.time = fs::last_write_time(p, ec);
+            s.nanoseconds = fs::last_write_time(p, ec).time_since_epoch().count();
             s.size = fs::file_size(p, ec);
         }
+#else
+        struct stat st {};
+        s.exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (s.exists) {
+            s.seconds = st.st_mtim.tv_sec;
+            s.nanoseconds = st.st_mtim.tv_nsec;
+            s.size = static_cast<std::uintmax_t>(st.st_size);
+        }
+#endif
         return s;
     }
     bool operator==(const FileStamp&) const = default;

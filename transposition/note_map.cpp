@@ -10,27 +10,112 @@ namespace tonalis {
 
 namespace {
 
-// Case-free search for an ASCII needle. The program's capitals change no ASCII byte other than
-// the small letters and never produce one from another byte, so this finds exactly what
-// containsText finds, without building the capitals of every line.
 constexpr char capital(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
-bool containsAscii(std::string_view haystack, std::string_view needle) {
-    const auto same = [](char a, char b) { return capital(a) == capital(b); };
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), same) !=
-           haystack.end();
+// Equal without regard to ASCII letter case; `upper` is in capitals.
+bool sameName(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (capital(text[i]) != upper[i])
+            return false;
+    return true;
 }
 
-// The line with its note field's span replaced, built in one allocation.
-std::string replaced(const std::string& line, const NoteField& field, std::string_view with) {
-    const std::string_view text(line);
-    std::string out;
-    out.reserve(text.size() - field.length + with.size());
-    out += text.substr(0, field.start);
-    out += with;
-    out += text.substr(field.start + field.length);
+RecordKind kindOfType(std::string_view type) {
+    std::size_t b = 0, e = type.size();
+    while (b < e && static_cast<unsigned char>(type[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(type[e - 1]) <= 32)
+        --e;
+    type = type.substr(b, e - b);
+    if (sameName(type, "NOTE_ON_C") || sameName(type, "NOTE_OFF_C"))
+        return RecordKind::Note;
+    if (sameName(type, "POLY_AFTERTOUCH_C"))
+        return RecordKind::KeyPressure;
+    return RecordKind::Other;
+}
+
+// The type and the note field of a line, found in one pass that stops at the type when the
+// record is none the rewrite looks at. The note text is a view of the line when it holds no
+// blank, else a copy in `own`.
+struct Scan {
+    RecordKind kind = RecordKind::Other;
+    std::string_view noteText;
+    std::size_t start = 0;
+    std::size_t length = 0;
+};
+
+Scan scanLine(std::string_view line, std::string& own) {
+    Scan scan;
+    const std::size_t size = line.size();
+    std::size_t i = 0;
+    int commas = 0;
+    std::size_t typeStart = 0;
+    for (; i < size; ++i) {
+        if (line[i] != ',')
+            continue;
+        if (++commas == 2) {
+            typeStart = i + 1;
+        } else if (commas == 3) {
+            ++i;
+            break;
+        }
+    }
+    if (commas < 2)
+        return scan;
+    scan.kind = kindOfType(line.substr(typeStart, (commas == 3 ? i - 1 : size) - typeStart));
+    if (scan.kind == RecordKind::Other)
+        return scan;
+    // The fifth field: after the fourth comma, up to the fifth.
+    for (; i < size && line[i] != ','; ++i) {
+    }
+    std::size_t last = 0;
+    for (++i; i < size && line[i] != ','; ++i) {
+        if (line[i] == ' ')
+            continue;
+        if (scan.length == 0)
+            scan.start = i;
+        last = i;
+        ++scan.length;
+    }
+    if (scan.length == 0)
+        return scan;
+    if (last - scan.start + 1 == scan.length) {
+        scan.noteText = line.substr(scan.start, scan.length);
+    } else {
+        own.clear();
+        for (std::size_t k = scan.start; k <= last; ++k)
+            if (line[k] != ' ')
+                own += line[k];
+        scan.noteText = own;
+    }
+    return scan;
+}
+
+bool plainDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What a note's records become: removed, or their note field replaced by `text` (the target as
+// written when it is plain decimal digits, else its decimal value).
+struct Replacement {
+    bool remove = false;
+    std::string text;
+};
+
+std::array<Replacement, 128> replacements(const NoteMap& noteMap) {
+    std::array<Replacement, 128> out;
+    out[0].remove = true; // note 0 has no entry: an empty note field would be unreadable
+    for (std::size_t n = 1; n < 128; ++n) {
+        const std::string& target = noteMap[n];
+        out[n].remove = target == "0";
+        const auto value = parseInteger(target);
+        out[n].text = plainDigits(target) || !value ? target : std::to_string(*value);
+    }
     return out;
 }
 
@@ -52,12 +137,16 @@ void fillNoteMap(const LineBuffer& memoData, NoteMap& noteMap) {
     }
 }
 
-bool isNoteRecord(const std::string& line) {
-    return (containsAscii(line, "Note_on_c") || containsAscii(line, "Note_off_c")) &&
-           !containsAscii(line, "End_track");
+RecordKind recordKind(std::string_view line) {
+    std::string own;
+    return scanLine(line, own).kind;
 }
 
-NoteField findNoteField(const std::string& line) {
+bool isNoteRecord(std::string_view line) {
+    return recordKind(line) != RecordKind::Other;
+}
+
+NoteField findNoteField(std::string_view line) {
     NoteField field;
     int commas = 0;
     for (std::size_t i = 0; i < line.size() && commas <= 4; ++i) {
@@ -77,48 +166,43 @@ NoteField findNoteField(const std::string& line) {
 int DoSwapMF(const LineBuffer& memoData, LineBuffer& memoView, NoteMap& noteMap, RunLog& log) {
     fillNoteMap(memoData, noteMap);
     log.detail("Washing willies and stains...");
+    const std::array<Replacement, 128> table = replacements(noteMap);
     int changeCount = 0;
 
+    // Lines to remove are marked and taken out in one compaction at the end, so a rewrite that
+    // stops at a bad note number has removed nothing.
+    std::vector<bool> marks;
+    std::string own;
     const std::size_t count = memoView.count();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string& line = memoView.get(i);
-        if (!isNoteRecord(line))
+        const Scan scan = scanLine(memoView.view(i), own);
+        if (scan.kind == RecordKind::Other)
             continue;
-        const NoteField field = findNoteField(line);
-        const std::int32_t note = toInteger(field.text);
-        // A note number the map has no entry for stays as it is; note 0 has no entry either,
-        // but an empty replacement would leave a record no converter reads, so it goes.
+        const std::int32_t note = toInteger(scan.noteText);
+        // A note number the map has no entry for stays as it is.
         if (note < 0 || note > 127)
             continue;
-        static const std::string removed = "0";
-        const std::string& with = note == 0 ? removed : noteMap[static_cast<std::size_t>(note)];
-        if (with == "0") {
-            memoView.put(i, replaced(line, field, kRemovalMarker));
+        const Replacement& with = table[static_cast<std::size_t>(note)];
+        if (with.remove) {
+            if (marks.empty())
+                marks.resize(count);
+            marks[i] = true;
             continue;
         }
-        if (with == field.text)
+        if (with.text == scan.noteText)
             continue;
-        // The replaced span holds only the note text's digits and the blanks between them,
-        // all single bytes, so byte offsets and character positions agree here.
-        memoView.put(i, replaced(line, field, with));
+        const std::string noteText =
+            scan.kind == RecordKind::Note && log.verbose() ? std::string(scan.noteText) : "";
+        // The replaced span holds only the note text's bytes and the blanks between them.
+        memoView.replaceBytes(i, scan.start, scan.length, with.text);
+        if (scan.kind != RecordKind::Note)
+            continue;
         if (log.verbose())
-            log.add("Changed midi " + field.text + " for midi " + with);
+            log.add("Changed midi " + noteText + " for midi " + with.text);
         ++changeCount;
     }
-
-    // Removal in one pass that keeps the order of the lines left: line 0, the header record,
-    // is never examined.
-    std::size_t kept = std::min<std::size_t>(1, memoView.count());
-    for (std::size_t i = kept; i < memoView.count(); ++i) {
-        if (containsAscii(memoView.get(i), kRemovalMarker))
-            continue;
-        if (kept != i)
-            memoView.put(kept, memoView.get(i));
-        ++kept;
-    }
-    while (memoView.count() > kept)
-        memoView.remove(memoView.count() - 1);
-
+    if (!marks.empty())
+        memoView.removeMarked(marks);
     return changeCount;
 }
 

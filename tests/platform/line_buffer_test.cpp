@@ -37,6 +37,20 @@ std::string highBytes() {
     return out;
 }
 
+// Every byte value but CR and LF, then a break: the 8-bit rule must give each one back.
+std::string everyByte() {
+    std::string out;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            out += static_cast<char>(b);
+    return out + "\r\n";
+}
+
+Lines everyByteLines() {
+    const std::string bytes = everyByte();
+    return {ansiToUtf8(bytes.substr(0, bytes.size() - 2))};
+}
+
 } // namespace
 
 TEST(LineBuffer, Operations) {
@@ -100,6 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
                      Encoding::Ansi,
                      false},
         RoundTripRow{"AnsiLastLineOpen", "a\r\nb", {"a", "b"}, Encoding::Ansi, false},
+        RoundTripRow{"AnsiEveryByte", everyByte(), everyByteLines(), Encoding::Ansi, false},
+#ifndef _WIN32
+        // Without a mark, bytes that are valid UTF-8 are read as UTF-8 and written back so.
+        RoundTripRow{"Utf8WithoutMark",
+                     "K\xC3\xA4se.txt\r\n\xE2\x82\xAC \xF0\x9D\x84\x9E\r\n",
+                     {"Käse.txt", "€ 𝄞"},
+                     Encoding::Utf8,
+                     false},
+#endif
+        // Anything else keeps the 8-bit rule: a lone high byte, an overlong form, a surrogate,
+        // a cut-off sequence.
+        RoundTripRow{"AnsiNotUtf8", "K\xE4se\r\n\xC3\xA4", {"Käse", "Ã¤"}, Encoding::Ansi, false},
+        RoundTripRow{"AnsiOverlong", "\xC0\xAF\r\n", {"À¯"}, Encoding::Ansi, false},
+        RoundTripRow{"AnsiSurrogate", "\xED\xA0\x80\r\n", {"í\u00A0€"}, Encoding::Ansi, false},
+        RoundTripRow{"AnsiCutSequence", "a\xE2\x82", {"aâ‚"}, Encoding::Ansi, false},
         RoundTripRow{
             "AnsiEmptyLines", "\r\na\r\n\r\n\r\n", {"", "a", "", ""}, Encoding::Ansi, false},
         RoundTripRow{"Empty", "", {}, Encoding::Ansi, false},
@@ -203,4 +232,72 @@ TEST(LineBuffer, FailedLoadThrowsAndKeepsContent) {
     EXPECT_THROW(buf.load(dir.path().string()), FileError);
     EXPECT_EQ(buf.lines(), Lines{"kept"});
     EXPECT_THROW(buf.save(dir / "no-folder/out.txt"), FileError);
+}
+
+// Lines edited in place, moved when they outgrow their place, and removed by marks; copies
+// handed out by lines() follow every change.
+TEST(LineBuffer, EditsInPlaceAndMoved) {
+    TempDir dir;
+    writeFile(dir / "in.txt", "abc\ndef\r\nghi\rjk");
+    LineBuffer buf;
+    buf.load(dir / "in.txt");
+    EXPECT_EQ(buf.lines(), (Lines{"abc", "def", "ghi", "jk"}));
+    buf.replaceBytes(0, 1, 1, "XY");    // grows into its break
+    buf.replaceBytes(1, 0, 3, "12345"); // outgrows its place
+    buf.replaceBytes(2, 1, 2, "");      // shrinks
+    buf.put(3, "a line longer than its place");
+    EXPECT_EQ(buf.lines(), (Lines{"aXYc", "12345", "g", "a line longer than its place"}));
+    buf.add(buf.view(1));
+    buf.put(2, buf.view(0));
+    buf.insert(0, buf.view(4));
+    EXPECT_EQ(buf.lines(),
+              (Lines{"12345", "aXYc", "12345", "aXYc", "a line longer than its place", "12345"}));
+    buf.removeMarked({true, false, true, false, false});
+    EXPECT_EQ(buf.lines(), (Lines{"aXYc", "aXYc", "a line longer than its place", "12345"}));
+    EXPECT_EQ(buf.encoded(), "aXYc\r\naXYc\r\na line longer than its place\r\n12345");
+    EXPECT_THROW(buf.replaceBytes(0, 3, 2, "x"), std::out_of_range);
+    EXPECT_THROW(buf.view(4), std::out_of_range);
+}
+
+#ifndef _WIN32
+TEST(LineBuffer, Utf8WithoutMarkIsSavedAsUtf8) {
+    TempDir dir;
+    writeFile(dir / "setup.txt", "<MIDIFILE>\r\nK\xC3\xA4se.txt\r\n<LASTM>x\r\n");
+    LineBuffer buf;
+    buf.load(dir / "setup.txt");
+    buf.put(2, "<LASTM>Käse.txt");
+    buf.save(dir / "setup.txt");
+    EXPECT_EQ(readFile(dir / "setup.txt"),
+              "<MIDIFILE>\r\nK\xC3\xA4se.txt\r\n<LASTM>K\xC3\xA4se.txt\r\n");
+}
+#endif
+
+// A large text of lone CRs splits in linear time, and a text of many pieces saves whole.
+TEST(LineBuffer, LargeTextsLoadAndSaveWhole) {
+    TempDir dir;
+    std::string crs, saved;
+    for (int i = 0; i < 300000; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        crs += line + "\r";
+        saved += line + "\r\n";
+    }
+    writeFile(dir / "in.txt", crs);
+    LineBuffer buf;
+    buf.load(dir / "in.txt");
+    ASSERT_EQ(buf.count(), 300000u);
+    EXPECT_EQ(buf.view(299999), "line 299999");
+    buf.save(dir / "out.txt");
+    EXPECT_EQ(readFile(dir / "out.txt"), saved);
+
+    // Lines of more than 16 MB, loaded and added, edited and saved.
+    const std::string longLine(17 << 20, 'x');
+    writeFile(dir / "long.txt", "a\n" + longLine + "\nb");
+    buf.load(dir / "long.txt");
+    ASSERT_EQ(buf.count(), 3u);
+    EXPECT_EQ(buf.view(1), longLine);
+    buf.replaceBytes(1, 0, 1, "yy");
+    buf.add(longLine);
+    buf.put(0, buf.view(3));
+    EXPECT_EQ(buf.view(1), "yy" + longLine.substr(1));
+    EXPECT_EQ(buf.encoded(), longLine + "\r\nyy" + longLine.substr(1) + "\r\nb\r\n" + longLine);
 }

@@ -100,6 +100,20 @@ TEST(EndToEnd, SingleFile) {
     EXPECT_NE(t.setupText().find("<LASTM>map.txt\r\n"), std::string::npos);
 }
 
+// Targets written in hexadecimal reach the CSV text as decimal numbers, which Csvmidi.exe reads.
+TEST(EndToEnd, HexadecimalTargetsConvert) {
+    RealRun t;
+    t.writeMap({"36   $26", "38   x24", "42   $2A"});
+    t.midi(t.src / "Drums.mid", kDrums);
+    t.page.Edit1 = (t.src / "Drums.mid").string();
+    t.page.Edit2 = t.out.string();
+    t.run.Button1Click();
+    EXPECT_TRUE(t.dialogs.boxes.empty());
+    EXPECT_EQ(t.logLines().back(), "Finished with 1 midi file.");
+    EXPECT_EQ(t.count("Done - changed midi 4 times."), 1u);
+    EXPECT_TRUE(midoAgrees(t.src / "Drums.mid", t.out / "Drums_x.mid", kDrumChanges));
+}
+
 TEST(EndToEnd, FolderWithAFileWithoutChanges) {
     RealRun t;
     t.midi(t.src / "a.mid", kDrums);
