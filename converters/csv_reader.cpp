@@ -20,6 +20,8 @@ namespace {
 
 using namespace csv;
 
+static_assert(std::endian::native == std::endian::little, "text is read a word at a time");
+
 class Reader {
 public:
     Reader(const CsvReadOptions& options, SmfHandler& out)
@@ -164,6 +166,9 @@ private:
     // three digits (channels, data bytes and most track numbers) read without a loop.
     static const char* smallNumber(const char* q, const char* end, int maxDigits,
                                    std::uint64_t& v) {
+        if (!q) {
+            return nullptr; // what came before did not fit
+        }
         if (end - q >= 4) {
             const auto digit = [q](int i) {
                 return static_cast<unsigned>(static_cast<unsigned char>(q[i])) - '0';
@@ -192,7 +197,12 @@ private:
 
     // q after a field: the start of the next field when ", " follows, else nullptr.
     static const char* separator(const char* q, const char* end) {
-        return q && end - q >= 2 && q[0] == ',' && q[1] == ' ' ? q + 2 : nullptr;
+        if (!q || end - q < 2) {
+            return nullptr;
+        }
+        std::uint16_t two;
+        std::memcpy(&two, q, 2); // one comparison for both
+        return two == (',' | (' ' << 8)) ? q + 2 : nullptr;
     }
 
     static constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
@@ -261,14 +271,12 @@ private:
                                ? 2
                                : 3;
         std::uint64_t v[3] = {};
-        for (int i = 0; i < values; ++i) {
-            q = smallNumber(q, end, 5, v[i]);
-            if (i + 1 < values) {
-                q = separator(q, end);
-            }
-            if (!q) {
-                return nullptr;
-            }
+        q = smallNumber(separator(smallNumber(q, end, 5, v[0]), end), end, 5, v[1]);
+        if (values == 3) {
+            q = smallNumber(separator(q, end), end, 5, v[2]);
+        }
+        if (!q) {
+            return nullptr;
         }
         const std::uint64_t top = *record == Record::PitchBend ? 16383 : 127;
         if (v[0] > 15 || v[1] > top || v[2] > 127) {
