@@ -213,7 +213,7 @@ void appendQuoted(std::string& out, std::span<const std::uint8_t> bytes) {
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-char* CsvWriter::linePrefix(char* p, std::uint64_t time) const {
+[[gnu::always_inline]] inline char* CsvWriter::linePrefix(char* p, std::uint64_t time) const {
     static_assert(sizeof prefix_ >= 16);
     std::memcpy(p, prefix_, 16); // the line has room; only prefixLength_ bytes count
     return putUnsigned(p + prefixLength_, time);
@@ -242,15 +242,10 @@ void CsvWriter::startTrack() {
 }
 
 void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
-    if (e.kind == EventKind::Meta) {
-        meta(e.status, e.time, payload);
-        return;
-    }
-    char* p = out_.room(kLineRoom + kRoomPerByte * payload.size());
-    p = linePrefix(p, e.time);
-    switch (e.kind) {
-    case EventKind::Channel: {
+    if (e.kind == EventKind::Channel) { // the commonest, first and whole
         const ChannelPieces& pieces = kChannelPieces;
+        char* p = out_.room(kLineRoom);
+        p = linePrefix(p, e.time);
         p = pieces.status[static_cast<std::size_t>(e.status - 0x80) & 0x7F].put(p);
         if ((e.status >> 4) == 0xE) {
             p = putField(p, e.data1 | (e.data2 << 7));
@@ -260,8 +255,17 @@ void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
                 p = pieces.value[e.data2 & 0x7F].put(p);
             }
         }
-        break;
+        *p++ = '\n';
+        out_.advance(p);
+        return;
     }
+    if (e.kind == EventKind::Meta) {
+        meta(e.status, e.time, payload);
+        return;
+    }
+    char* p = out_.room(kLineRoom + kRoomPerByte * payload.size());
+    p = linePrefix(p, e.time);
+    switch (e.kind) {
     case EventKind::Sysex:
     case EventKind::SysexPacket:
         p = putName(p, e.kind == EventKind::Sysex ? Record::SystemExclusive
@@ -271,6 +275,7 @@ void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     case EventKind::EndTrack:
         p = putName(p, Record::EndTrack);
         break;
+    case EventKind::Channel:
     case EventKind::Meta:
         break;
     }
