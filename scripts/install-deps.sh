@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev                      # the window
     libgtest-dev libgmock-dev         # tests
     libbenchmark-dev                  # benchmarks
+    libcli11-dev nlohmann-json3-dev   # the command line: its options and its JSON report
     clang-14 libclang-rt-14-dev       # fuzzers (libFuzzer with sanitizers)
     python3 python3-mido              # an independent MIDI reader for the tests
     openttd-openmsx mma               # real MIDI files nobody here wrote, for the converter tests

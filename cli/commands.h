@@ -1,0 +1,49 @@
+#pragma once
+// The three commands of tonalis-cli, each a plain function over its options that returns the
+// exit status: 0 done, 1 some file failed (the others done), 2 a wrong command line, an
+// invalid map, or a run refused before any file was touched.
+
+#include "line_buffer.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tonalis::cli {
+
+struct RemapOptions {
+    std::string map;
+    std::string suffix = "_converted_to_XXX";
+    std::optional<std::string> out;
+    bool recursive = false;
+    std::vector<int> channels; // 1-16; empty: every channel
+    unsigned jobs = 0;         // 0: one per core
+    bool dryRun = false;
+    std::optional<std::string> report;
+    std::vector<std::string> paths;
+};
+
+struct MacroOptions {
+    std::string map;
+    std::string title;
+    std::string description = "Converts from XXX to ZZZ";
+    std::string group = "My Transponder";
+    std::optional<std::string> out; // none: standard output
+};
+
+struct Streams {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    bool progressOnTerminal = false; // progress rewrites one line (standard error is a terminal)
+};
+
+int remapCommand(const RemapOptions& options, const Streams& streams);
+int macroCommand(const MacroOptions& options, const Streams& streams);
+int checkCommand(const std::string& map, const Streams& streams);
+
+// The macro's lines for a valid transposer file's core lines, by the window's passes.
+LineBuffer macroView(LineBuffer coreLines, const std::string& title, const std::string& group,
+                     const std::string& description);
+
+} // namespace tonalis::cli

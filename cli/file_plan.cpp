@@ -1,0 +1,147 @@
+#include "file_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace tonalis::cli {
+
+namespace {
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The key under which the file system finds a path: absolute and normal, and in one letter
+// case where the file system ignores it.
+std::string nameKey(const fs::path& p) {
+    std::error_code ec;
+    fs::path full = fs::absolute(p, ec);
+    if (ec)
+        full = p;
+    std::string key = shown(full.lexically_normal());
+#if defined(_WIN32) || defined(__APPLE__)
+    key = lowerAscii(key);
+#endif
+    return key;
+}
+
+bool isRegular(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec); // follows links
+}
+
+fs::path outputName(const fs::path& source, const std::string& suffix) {
+    const std::string name = source.filename().string();
+    return fs::path(name.substr(0, name.size() - 4) + suffix + ".mid");
+}
+
+// The "*.mid" regular files of `folder` (and below it), as paths relative to it.
+std::vector<fs::path> listFolder(const fs::path& folder, bool recursive, std::string& error) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    auto take = [&](const fs::directory_entry& entry) {
+        std::error_code ignored;
+        if (isMidiName(entry.path().filename()) && entry.is_regular_file(ignored))
+            found.push_back(entry.path().lexically_relative(folder));
+    };
+    if (recursive) {
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                            ec);
+        for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec))
+            take(*it);
+    } else {
+        fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
+            take(*it);
+    }
+    if (ec)
+        error = shown(folder) + ": cannot list the folder: " + ec.message();
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+std::string shown(const fs::path& p) {
+#ifdef _WIN32
+    const auto u8 = p.u8string();
+    return std::string(u8.begin(), u8.end());
+#else
+    return p.string();
+#endif
+}
+
+bool isMidiName(const fs::path& name) {
+    const std::string text = name.filename().string();
+    return text.size() > 4 && lowerAscii(text.substr(text.size() - 4)) == ".mid";
+}
+
+Plan planRemap(const PlanRequest& request) {
+    Plan plan;
+    if (request.suffix.find_first_of("/\\") != std::string::npos)
+        plan.errors.push_back("the suffix \"" + request.suffix + "\" holds a path separator");
+    if (request.outFolder) {
+        std::error_code ec;
+        if (fs::exists(*request.outFolder, ec) && !fs::is_directory(*request.outFolder, ec))
+            plan.errors.push_back(shown(*request.outFolder) + ": the output folder is a file");
+    }
+    if (!plan.errors.empty())
+        return plan;
+    std::set<std::string> seenSources;
+    auto add = [&](const fs::path& source, const fs::path& relative) {
+        if (!seenSources.insert(nameKey(source)).second)
+            return; // named twice: read once
+        const fs::path folder =
+            request.outFolder ? *request.outFolder / relative.parent_path() : source.parent_path();
+        plan.files.push_back({source, folder / outputName(source, request.suffix)});
+    };
+    for (const std::string& argument : request.paths) {
+        const fs::path path(argument);
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) {
+            std::string error;
+            for (const fs::path& relative : listFolder(path, request.recursive, error))
+                add(path / relative, relative);
+            if (!error.empty())
+                plan.errors.push_back(error);
+        } else if (!fs::exists(path, ec)) {
+            plan.errors.push_back(argument + ": no such file or folder");
+        } else if (!isRegular(path)) {
+            plan.errors.push_back(argument + ": not a regular file");
+        } else if (!isMidiName(path)) {
+            plan.errors.push_back(argument + ": not a MIDI file (its name does not end in .mid)");
+        } else {
+            add(path, path.filename());
+        }
+    }
+    if (!plan.errors.empty())
+        return plan;
+
+    std::map<std::string, std::size_t> outputs;
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        const PlannedFile& file = plan.files[i];
+        const std::string key = nameKey(file.output);
+        if (seenSources.count(key) != 0) {
+            plan.conflicts.push_back(shown(file.output) + ": the new file of " +
+                                     shown(file.source) + " would replace a source file");
+            continue;
+        }
+        if (const auto [at, added] = outputs.emplace(key, i); !added) {
+            plan.conflicts.push_back(shown(file.source) + " and " +
+                                     shown(plan.files[at->second].source) +
+                                     " would both be written to " + shown(file.output));
+            continue;
+        }
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(file.output, ec)))
+            plan.conflicts.push_back(shown(file.output) + ": the new file of " +
+                                     shown(file.source) + " would replace a file that exists");
+    }
+    return plan;
+}
+
+} // namespace tonalis::cli

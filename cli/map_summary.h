@@ -1,0 +1,23 @@
+#pragma once
+// What a transposer file does, in words: one line per source note, with the General MIDI drum
+// name of each note that has one, then the notes it removes.
+//
+//   36 "Bass Drum 1" -> 24
+//   42 "Closed Hi Hat" stays 42
+//   49 "Crash Cymbal 1" -> 57 "Crash Cymbal 2" (a delete range 49-57 in a macro)
+//   Removed (listed by no line): 0-35, 37, 39-127
+
+#include "line_buffer.h"
+
+#include <string>
+#include <vector>
+
+namespace tonalis::cli {
+
+// The General MIDI percussion name of a note (35-81), or "".
+std::string drumName(int note);
+
+// From the core lines of a valid transposer file.
+std::vector<std::string> describeMap(const LineBuffer& coreLines);
+
+} // namespace tonalis::cli

@@ -1,0 +1,133 @@
+#include "remap_run.h"
+
+#include "diagnostic.h"
+#include "new_file.h"
+#include "output.h"
+#include "smf_reader.h"
+#include "smf_writer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace tonalis::cli {
+
+namespace {
+
+std::vector<NoteCount> nonZero(const NoteCounts& counts) {
+    std::vector<NoteCount> out;
+    for (std::size_t c = 0; c < counts.size(); ++c)
+        for (std::size_t n = 0; n < counts[c].size(); ++n)
+            if (counts[c][n] != 0)
+                out.push_back(
+                    {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(n), counts[c][n]});
+    return out;
+}
+
+} // namespace
+
+FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
+                      ChannelMask channels, conv::Output& out) {
+    FileResult result;
+    conv::SmfWriter writer(out);
+    NoteRemapper remapper(writer, rules, channels);
+    conv::SmfReadStatus read;
+    try {
+        read = conv::readSmf(file, remapper);
+    } catch (const conv::SmfWriteError& e) {
+        result.error = std::string("cannot be written as a MIDI file: ") + e.what();
+        return result;
+    }
+    for (const conv::Diagnostic& w : read.warnings)
+        result.warnings.push_back("byte " + std::to_string(w.place) + ": " + w.text);
+    if (read.error) {
+        result.error = "byte " + std::to_string(read.error->place) + ": " + read.error->text;
+        return result;
+    }
+    result.changes = remapper.changes();
+    result.notes = nonZero(remapper.notes());
+    if (result.changes == 0) {
+        result.status = FileStatus::Unchanged;
+        return result;
+    }
+    result.status = FileStatus::Written;
+    return result;
+}
+
+FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
+    if (std::string error = readWholeFile(file.source, scratch.input); !error.empty()) {
+        FileResult failed;
+        failed.error = "cannot read: " + error;
+        return failed;
+    }
+    scratch.output.clear();
+    // Room for a new file about the size of its source at once: growing on the way would
+    // copy what is written and hold both copies for a moment.
+    scratch.output.room(scratch.input.size() + 4096);
+    FileResult result =
+        remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
+    if (result.status == FileStatus::Written && !settings.dryRun) {
+        if (std::string why = writeNewFile(file.output, scratch.output.memory()); !why.empty()) {
+            result.status = FileStatus::Failed;
+            result.error = shown(file.output) + ": " + why;
+        }
+    }
+    return result;
+}
+
+std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
+                                 const RemapSettings& settings,
+                                 const std::function<void(std::size_t done)>& progress) {
+    std::vector<FileResult> results(files.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+
+    auto work = [&] {
+        Scratch scratch;
+        for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+            try {
+                results[i] = remapFile(files[i], settings, scratch);
+            } catch (const std::bad_alloc&) {
+                results[i] = {};
+                results[i].error = "not enough memory";
+            } catch (const std::exception& e) {
+                results[i] = {};
+                results[i].error = e.what();
+            }
+            if (done.fetch_add(1) + 1 == files.size()) {
+                std::lock_guard lock(mutex);
+                finished.notify_all();
+            }
+        }
+    };
+
+    const unsigned jobs =
+        std::max(1u, std::min<unsigned>(settings.jobs, static_cast<unsigned>(files.size())));
+    // With a progress callback the calling thread only reports while `jobs` threads work.
+    std::vector<std::thread> threads;
+    for (unsigned j = progress ? 0 : 1; j < jobs; ++j)
+        threads.emplace_back(work);
+    if (!progress) {
+        work();
+    } else {
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(200),
+                                  [&] { return done.load() == files.size(); })) {
+            lock.unlock();
+            progress(done.load());
+            lock.lock();
+        }
+    }
+    for (auto& t : threads)
+        t.join();
+    if (progress)
+        progress(files.size());
+    return results;
+}
+
+} // namespace tonalis::cli

@@ -1,0 +1,69 @@
+#pragma once
+// A remap over many files: each file is read with our MIDI reader, remapped in process and,
+// when a note changed, written with our MIDI writer as a new file. Files run in parallel;
+// the results come back in the order of the plan whatever the number of jobs.
+
+#include "file_plan.h"
+#include "note_remapper.h"
+#include "note_rules.h"
+#include "output.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tonalis::cli {
+
+enum class FileStatus : std::uint8_t {
+    Written,   // the new file was written (or, in a dry run, would be)
+    Unchanged, // no note changed: no new file, as in the window
+    Failed,
+};
+
+// Notes of one source note on one channel (channels from 0).
+struct NoteCount {
+    std::uint8_t channel;
+    std::uint8_t note;
+    std::uint32_t count;
+};
+
+struct FileResult {
+    FileStatus status = FileStatus::Failed;
+    std::string error;                 // why it failed
+    std::vector<std::string> warnings; // what the reader read around
+    std::uint64_t changes = 0;
+    std::vector<NoteCount> notes; // non-zero counts, by channel then note
+};
+
+struct RemapSettings {
+    NoteRules rules;
+    ChannelMask channels = kAllChannels;
+    bool dryRun = false;
+    unsigned jobs = 1;
+};
+
+// What happens to one file's content; `out` receives the bytes of the new file, which are
+// complete only when the status is Written.
+FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
+                      ChannelMask channels, conv::Output& out);
+
+// Buffers that one thread reuses from file to file: memory that is freed and taken again for
+// every file costs more than the work on a small file.
+struct Scratch {
+    std::vector<std::uint8_t> input;
+    conv::Output output;
+};
+
+// Reads the source, remaps it and writes its new file (not in a dry run).
+FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch);
+
+// Runs every file of the plan. `progress` is called from the calling thread now and then with
+// the number of files done, and once more at the end.
+std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
+                                 const RemapSettings& settings,
+                                 const std::function<void(std::size_t done)>& progress = {});
+
+} // namespace tonalis::cli

@@ -1,0 +1,361 @@
+// The pieces of tonalis-cli in process: the note rules, the remapping of a file's events, the
+// plan of which files are read and written, and writing a new file.
+
+#include "cli_support.h"
+#include "commands.h"
+#include "file_plan.h"
+#include "map_summary.h"
+#include "new_file.h"
+#include "note_rules.h"
+#include "progress.h"
+#include "remap_run.h"
+
+#include "csv_writer.h"
+#include "smf_reader.h"
+
+using namespace tonalis;
+using namespace tonalis::cli;
+using namespace clitest;
+
+namespace {
+
+LineBuffer core(const std::vector<std::string>& lines) {
+    LineBuffer b;
+    for (const auto& l : lines)
+        b.add(l);
+    return b;
+}
+
+TEST(NoteRules, TargetsAndWhatCountsAsAChange) {
+    const NoteRules rules =
+        noteRules(core({"36   38", "38   36", "42   42", "46   046", "50   $26", "51   x1A",
+                        "52   +52", "60   61", "060  62", "49   57   DEL"}));
+    struct Row {
+        int note;
+        bool kept;
+        int target;
+        bool counted;
+    } rows[] = {
+        {36, true, 38, true}, {38, true, 36, true}, {42, true, 42, false}, {46, true, 46, true},
+        {50, true, 38, true}, {51, true, 26, true}, {52, true, 52, false}, {60, true, 62, true},
+        {49, true, 57, true}, {0, false, 0, false}, {40, false, 0, false}, {127, false, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.note);
+        const NoteRule& rule = rules[static_cast<std::size_t>(r.note)];
+        EXPECT_EQ(rule.kept, r.kept);
+        if (r.kept) {
+            EXPECT_EQ(rule.target, r.target);
+            EXPECT_EQ(rule.counted, r.counted);
+        }
+    }
+}
+
+TEST(NoteRules, TheWindowsValidationAndMessages) {
+    TempFolder t;
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string error;
+    } rows[] = {
+        {"duplicate", transposerText({"36   38", "36   40"}),
+         "Error - Source 36 duplicated in another line"},
+        {"no footer", "1234567890\r\n36   38\r\n", "Error - check Header or Footer in Trans file"},
+        {"target", transposerText({"36   200"}), "Error - Target 200 out of index..."},
+        {"range", transposerText({"49   57   DEL", "50   40"}),
+         "Error - RANGE from 49 contains a source in another line"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        writeText(t / "map.txt", r.text);
+        LineBuffer lines;
+        std::string error;
+        EXPECT_FALSE(loadTransposerFile((t / "map.txt").string(), lines, error));
+        EXPECT_EQ(error, r.error);
+    }
+    LineBuffer lines;
+    std::string error;
+    EXPECT_FALSE(loadTransposerFile((t / "missing.txt").string(), lines, error));
+    EXPECT_EQ(error, "no such file");
+    EXPECT_FALSE(loadTransposerFile(t.path().string(), lines, error));
+    EXPECT_EQ(error, "not a regular file");
+}
+
+// Channel 10 drums and a channel 1 melody with key pressure, a text event that names a record
+// type, and notes the map does not list.
+const std::string kMixed = "0, 0, Header, 1, 2, 96\n"
+                           "1, 0, Start_track\n"
+                           "1, 0, Text_t, \"Note_on_c, 1, 36, 100 DELETE_ME\"\n"
+                           "1, 0, End_track\n"
+                           "2, 0, Start_track\n"
+                           "2, 0, Note_on_c, 9, 36, 100\n"
+                           "2, 0, Note_on_c, 0, 36, 80\n"
+                           "2, 10, Poly_aftertouch_c, 9, 36, 50\n"
+                           "2, 10, Poly_aftertouch_c, 0, 36, 50\n"
+                           "2, 20, Note_off_c, 9, 36, 0\n"
+                           "2, 20, Note_on_c, 0, 36, 0\n"
+                           "2, 30, Note_on_c, 9, 40, 90\n"
+                           "2, 30, Note_on_c, 9, 0, 90\n"
+                           "2, 40, Note_off_c, 9, 40, 0\n"
+                           "2, 40, Note_off_c, 9, 0, 0\n"
+                           "2, 50, Control_c, 9, 7, 100\n"
+                           "2, 96, End_track\n"
+                           "0, 0, End_of_file\n";
+
+std::string csvOf(std::string_view midi) {
+    const auto r = conv::readSmf({reinterpret_cast<const std::uint8_t*>(midi.data()), midi.size()});
+    EXPECT_FALSE(r.error.has_value());
+    return conv::writeCsv(r.smf);
+}
+
+Bytes midiOf(const std::string& csv) {
+    return conv::writeSmf(conv::readCsv(csv).smf);
+}
+
+TEST(RemapBytes, MovesNotesAndTheirKeyPressureAndDropsTheRest) {
+    const NoteRules rules = noteRules(core({"36   38"}));
+    const Bytes in = midiOf(kMixed);
+    conv::Output out;
+    const FileResult r = remapBytes(in, rules, kAllChannels, out);
+    EXPECT_EQ(r.status, FileStatus::Written);
+    EXPECT_EQ(r.changes, 6u); // three records on each channel
+    EXPECT_EQ(csvOf(out.memory()), "0, 0, Header, 1, 2, 96\n"
+                                   "1, 0, Start_track\n"
+                                   "1, 0, Text_t, \"Note_on_c, 1, 36, 100 DELETE_ME\"\n"
+                                   "1, 0, End_track\n"
+                                   "2, 0, Start_track\n"
+                                   "2, 0, Note_on_c, 9, 38, 100\n"
+                                   "2, 0, Note_on_c, 0, 38, 80\n"
+                                   "2, 10, Poly_aftertouch_c, 9, 38, 50\n"
+                                   "2, 10, Poly_aftertouch_c, 0, 38, 50\n"
+                                   "2, 20, Note_off_c, 9, 38, 0\n"
+                                   "2, 20, Note_on_c, 0, 38, 0\n"
+                                   "2, 50, Control_c, 9, 7, 100\n"
+                                   "2, 96, End_track\n"
+                                   "0, 0, End_of_file\n");
+    // Notes (note-ons above velocity 0) by channel and source note, as found.
+    ASSERT_EQ(r.notes.size(), 4u);
+    EXPECT_EQ(r.notes[0].channel, 0);
+    EXPECT_EQ(r.notes[0].note, 36);
+    EXPECT_EQ(r.notes[1].channel, 9);
+    EXPECT_EQ(r.notes[1].note, 0);
+    EXPECT_EQ(r.notes[3].note, 40);
+}
+
+TEST(RemapBytes, OtherChannelsStayAsTheyWere) {
+    const NoteRules rules = noteRules(core({"36   38"}));
+    conv::Output out;
+    remapBytes(midiOf(kMixed), rules, ChannelMask{1u << 9}, out);
+    const std::string csv = csvOf(out.memory());
+    EXPECT_NE(csv.find("2, 0, Note_on_c, 0, 36, 80\n2, 10, Poly_aftertouch_c, 9, 38, 50\n"
+                       "2, 10, Poly_aftertouch_c, 0, 36, 50\n2, 20, Note_off_c, 9, 38, 0\n"
+                       "2, 20, Note_on_c, 0, 36, 0\n2, 50, Control_c"),
+              std::string::npos)
+        << csv;
+}
+
+TEST(RemapBytes, NothingChangedMeansNoNewFile) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> map;
+    } rows[] = {{"identity", {"36   36", "40   40"}},
+                {"only removals", {}},
+                {"a hexadecimal target equal to its note", {"36   $24"}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        conv::Output out;
+        const FileResult result =
+            remapBytes(midiOf(kMixed), noteRules(core(r.map)), kAllChannels, out);
+        EXPECT_EQ(result.status, FileStatus::Unchanged);
+        EXPECT_EQ(result.changes, 0u);
+    }
+}
+
+TEST(RemapBytes, DamageFailsWithItsPlace) {
+    conv::Output out;
+    const Bytes damaged = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1, 0,
+                           96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0x90, 36};
+    const FileResult r = remapBytes(damaged, noteRules(core({"36   38"})), kAllChannels, out);
+    EXPECT_EQ(r.status, FileStatus::Failed);
+    EXPECT_EQ(r.error, "byte 22: truncated event: track 1 ends inside it");
+}
+
+struct PlanFixture : testing::Test {
+    TempFolder t;
+    fs::path src = t.path() / "src";
+    void SetUp() override {
+        for (const char* f : {"b.mid", "a.MID", "notes.txt", "sub/c.mid", "sub/deep/d.mid"}) {
+            fs::create_directories((src / f).parent_path());
+            writeText(src / f, "x");
+        }
+        fs::create_directories(src / "folder.mid");
+    }
+    std::vector<std::string> names(const Plan& p, bool outputs) const {
+        std::vector<std::string> out;
+        for (const auto& f : p.files)
+            out.push_back(fs::relative(outputs ? f.output : f.source, t.path()).string());
+        return out;
+    }
+};
+
+TEST_F(PlanFixture, FoldersFilesAndTheOutputTree) {
+    PlanRequest r;
+    r.paths = {src.string()};
+    r.suffix = "_x";
+    Plan p = planRemap(r);
+    EXPECT_TRUE(p.errors.empty());
+    EXPECT_TRUE(p.conflicts.empty());
+    EXPECT_EQ(names(p, true), (std::vector<std::string>{"src/a_x.mid", "src/b_x.mid"}));
+
+    r.recursive = true;
+    r.outFolder = t.path() / "out";
+    p = planRemap(r);
+    EXPECT_EQ(names(p, false), (std::vector<std::string>{"src/a.MID", "src/b.mid", "src/sub/c.mid",
+                                                         "src/sub/deep/d.mid"}));
+    EXPECT_EQ(names(p, true),
+              (std::vector<std::string>{"out/a_x.mid", "out/b_x.mid", "out/sub/c_x.mid",
+                                        "out/sub/deep/d_x.mid"}));
+
+    // A folder written with a separator at its end is the same folder.
+    r.paths = {src.string() + "/"};
+    EXPECT_EQ(names(planRemap(r), true), names(p, true));
+
+    // A file named on its own goes straight into the output folder; named twice, read once.
+    r.paths = {(src / "sub" / "deep" / "d.mid").string(),
+               (src / "sub/deep/../deep/d.mid").string()};
+    p = planRemap(r);
+    EXPECT_EQ(names(p, true), std::vector<std::string>{"out/d_x.mid"});
+}
+
+TEST_F(PlanFixture, WrongArguments) {
+    struct Row {
+        const char* name;
+        std::string path, suffix, error;
+    } rows[] = {
+        {"missing", (src / "nothing").string(), "_x",
+         (src / "nothing").string() + ": no such file or folder"},
+        {"not midi", (src / "notes.txt").string(), "_x",
+         (src / "notes.txt").string() + ": not a MIDI file (its name does not end in .mid)"},
+        {"separator", (src / "b.mid").string(), "/../x",
+         "the suffix \"/../x\" holds a path separator"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlanRequest r;
+        r.paths = {row.path};
+        r.suffix = row.suffix;
+        const Plan p = planRemap(r);
+        EXPECT_EQ(p.errors, std::vector<std::string>{row.error});
+    }
+}
+
+TEST_F(PlanFixture, RefusedWhenAnythingWouldBeReplaced) {
+    {
+        SCOPED_TRACE("empty suffix beside the sources");
+        PlanRequest r;
+        r.paths = {src.string()};
+        r.suffix = "";
+        const Plan p = planRemap(r);
+        const std::string expected = (src / "b.mid").string() + ": the new file of " +
+                                     (src / "b.mid").string() + " would replace a source file";
+        EXPECT_NE(std::find(p.conflicts.begin(), p.conflicts.end(), expected), p.conflicts.end());
+    }
+    {
+        SCOPED_TRACE("one source's new file is another source");
+        writeText(src / "b_x.mid", "x");
+        PlanRequest r;
+        r.paths = {src.string()};
+        r.suffix = "_x";
+        const Plan p = planRemap(r);
+        ASSERT_FALSE(p.conflicts.empty());
+        EXPECT_EQ(p.conflicts[0], (src / "b_x.mid").string() + ": the new file of " +
+                                      (src / "b.mid").string() + " would replace a source file");
+        fs::remove(src / "b_x.mid");
+    }
+    {
+        SCOPED_TRACE("two sources, one new file");
+        fs::create_directories(t.path() / "other");
+        writeText(t.path() / "other" / "b.mid", "x");
+        PlanRequest r;
+        r.paths = {src.string(), (t.path() / "other").string()};
+        r.outFolder = t.path() / "out";
+        const Plan p = planRemap(r);
+        ASSERT_EQ(p.conflicts.size(), 1u);
+        EXPECT_EQ(p.conflicts[0], (t.path() / "other" / "b.mid").string() + " and " +
+                                      (src / "b.mid").string() + " would both be written to " +
+                                      (t.path() / "out" / "b_converted_to_XXX.mid").string());
+    }
+    {
+        SCOPED_TRACE("a file of the user's where a new file would go");
+        fs::create_directories(t.path() / "out");
+        writeText(t.path() / "out" / "a_x.mid", "mine");
+        PlanRequest r;
+        r.paths = {src.string()};
+        r.outFolder = t.path() / "out";
+        r.suffix = "_x";
+        const Plan p = planRemap(r);
+        ASSERT_EQ(p.conflicts.size(), 1u);
+        EXPECT_EQ(p.conflicts[0], (t.path() / "out" / "a_x.mid").string() + ": the new file of " +
+                                      (src / "a.MID").string() +
+                                      " would replace a file that exists");
+    }
+}
+
+TEST(NewFile, WrittenWholeAndNeverOverAnotherFile) {
+    TempFolder t;
+    const fs::path target = t.path() / "a" / "b" / "new.mid";
+    EXPECT_EQ(writeNewFile(target, "bytes"), "");
+    EXPECT_EQ(readText(target), "bytes");
+    EXPECT_EQ(writeNewFile(target, "other"), "a file of that name exists already; not replaced");
+    EXPECT_EQ(readText(target), "bytes");
+    writeText(t.path() / "file", "x");
+    EXPECT_EQ(writeNewFile(t.path() / "file" / "new.mid", "b").rfind("cannot create the folder", 0),
+              0u);
+    // Nothing but the two files is left: no temporary file.
+    EXPECT_EQ(filesBelow(t.path()), (std::vector<std::string>{"a/b/new.mid", "file"}));
+}
+
+TEST(MapSummary, OneLinePerSourceWithDrumNames) {
+    EXPECT_EQ(
+        describeMap(core({"36   24", "42   42", "38   $28", "49   57   DEL"})),
+        (std::vector<std::string>{
+            "36 \"Bass Drum 1\" -> 24", "38 \"Acoustic Snare\" -> 40 \"Electric Snare\"",
+            "42 \"Closed Hi Hat\" stays 42",
+            "49 \"Crash Cymbal 1\" -> 57 \"Crash Cymbal 2\" (a delete range 49-57 in a macro)",
+            "Removed (listed by no line): 0-35, 37, 39-41, 43-48, 50-127"}));
+    EXPECT_EQ(drumName(34), "");
+    EXPECT_EQ(drumName(81), "Open Triangle");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgressLine, RewrittenInPlaceOnATerminalAndPlainElsewhere) {
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        Progress p(3, f, terminal);
+        p.update(1);
+        p.update(1); // no news, no line
+        p.update(3);
+        p.finish();
+        std::rewind(f);
+        std::string text(4096, '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::fclose(f);
+        if (terminal) {
+            EXPECT_EQ(text.rfind("\r1/3 files, ", 0), 0u) << text;
+            EXPECT_NE(text.find("\r3/3 files, "), std::string::npos) << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        } else {
+            // Within the first second only the last line is due.
+            EXPECT_EQ(text.rfind("3/3 files, ", 0), 0u) << text;
+            EXPECT_EQ(text.back(), '\n');
+        }
+    }
+    EXPECT_EQ(Progress::text(50, 200, 2.0), "50/200 files, 25.0 files/s, about 0:06 left");
+}
+
+} // namespace
