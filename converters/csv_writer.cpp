@@ -64,8 +64,8 @@ int digitCount(std::uint64_t v) {
     return tens | ((pairs - tens * 10) << 8);
 }
 
-// Writes v in decimal, straight into place; writes up to 8 bytes past the digits below 10^8
-// (the line has room).
+// Writes v in decimal, straight into place. Below 10^8 it stores 8 bytes at p whatever the
+// number of digits (the line has room).
 [[gnu::always_inline]] inline char* putUnsigned(char* p, std::uint64_t v) {
     if (v < 10) {
         *p = static_cast<char>('0' + v);
