@@ -1,11 +1,12 @@
 // The program's entry: the application, the main window and the message loop. The command line
-// is not read.
+// is not read. TONALIS_START_CHECK makes a start that ends by itself (see start_check.h).
 
 #include "QtDialogs.h"
 #include "Unit1.h"
 #include "UnitHelp.h"
 #include "display_check.h"
 #include "handler_guard.h"
+#include "start_check.h"
 
 #include <QApplication>
 
@@ -21,6 +22,8 @@ int main(int, char* argv[]) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     QCoreApplication::setApplicationName(QString::fromUtf8(tonalis::kApplicationTitle));
+    if (tonalis::startCheckRequested())
+        return tonalis::runStartCheck();
 
     tonalis::QtDialogs dialogs;
     TForm1 Form1(dialogs);

@@ -13,7 +13,7 @@ list(APPEND UI_LIBS transposition macro)
 include(${CMAKE_CURRENT_LIST_DIR}/platform/desktop_kits.cmake)
 
 function(tonalis_window_program)
-    add_executable(tonalis main.cpp)
+    add_executable(tonalis main.cpp start_check.cpp)
     target_link_libraries(tonalis PRIVATE ui)
     tonalis_desktop_program(tonalis)
     # Renders both pages to PNG files with the offscreen platform.

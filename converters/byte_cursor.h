@@ -32,6 +32,9 @@ public:
     std::size_t left() const { return static_cast<std::size_t>(end_ - pos_); }
     bool atEnd() const { return pos_ == end_; }
 
+    // The bytes at the position, of which left() may be read.
+    const std::uint8_t* peek() const { return pos_; }
+
     std::uint8_t u8() {
         need(1);
         return *pos_++;

@@ -3,6 +3,7 @@
 #include "csv_fields.h"
 #include "csv_form.h"
 #include "smf_model.h"
+#include "smf_writer.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,15 +13,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 namespace tonalis::conv {
 namespace {
 
 using namespace csv;
 
+static_assert(std::endian::native == std::endian::little, "text is read a word at a time");
+
 class Reader {
 public:
-    Reader(const CsvReadOptions& options, SmfHandler& out) : options_(options), out_(out) {}
+    Reader(const CsvReadOptions& options, SmfHandler& out)
+        : options_(options), out_(out),
+          writer_(typeid(out) == typeid(SmfWriter) ? static_cast<SmfWriter*>(&out) : nullptr) {}
 
     // Reads the complete lines of [p, end) and returns where the rest begins. With `last`,
     // the rest is read as a line of its own: `end` is the end of the input.
@@ -156,9 +162,47 @@ private:
         return q;
     }
 
+    // 1 to maxDigits (at most 18) decimal digits, as shortNumber(), with numbers of up to
+    // three digits (channels, data bytes and most track numbers) read without a loop.
+    static const char* smallNumber(const char* q, const char* end, int maxDigits,
+                                   std::uint64_t& v) {
+        if (!q) {
+            return nullptr; // what came before did not fit
+        }
+        if (end - q >= 4) {
+            const auto digit = [q](int i) {
+                return static_cast<unsigned>(static_cast<unsigned char>(q[i])) - '0';
+            };
+            const unsigned a = digit(0);
+            const unsigned b = digit(1);
+            if (a > 9) {
+                return nullptr;
+            }
+            if (b > 9) {
+                v = a;
+                return q + 1;
+            }
+            const unsigned c = digit(2);
+            if (c > 9) {
+                v = a * 10 + b;
+                return q + 2;
+            }
+            if (digit(3) > 9 && maxDigits >= 3) {
+                v = a * 100 + b * 10 + c;
+                return q + 3;
+            }
+        }
+        return shortNumber(q, end, maxDigits, v);
+    }
+
     // q after a field: the start of the next field when ", " follows, else nullptr.
     static const char* separator(const char* q, const char* end) {
-        return q && end - q >= 2 && q[0] == ',' && q[1] == ' ' ? q + 2 : nullptr;
+        if (!q || end - q < 2) {
+            return nullptr;
+        }
+        std::uint16_t two;
+        std::memcpy(&two, q, 2); // one comparison for both
+        return two == (',' | (' ' << 8)) ? q + 2 : nullptr;
     }
 
     static constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
@@ -210,7 +254,7 @@ private:
     const char* channelLine(const char* p, const char* end, bool last) {
         std::uint64_t track = 0;
         std::uint64_t time = 0;
-        const char* q = separator(shortNumber(p, end, 10, track), end);
+        const char* q = separator(smallNumber(p, end, 10, track), end);
         if (!q || track != static_cast<std::uint64_t>(openTrack_)) {
             return nullptr;
         }
@@ -227,14 +271,12 @@ private:
                                ? 2
                                : 3;
         std::uint64_t v[3] = {};
-        for (int i = 0; i < values; ++i) {
-            q = shortNumber(q, end, 5, v[i]);
-            if (i + 1 < values) {
-                q = separator(q, end);
-            }
-            if (!q) {
-                return nullptr;
-            }
+        q = smallNumber(separator(smallNumber(q, end, 5, v[0]), end), end, 5, v[1]);
+        if (values == 3) {
+            q = smallNumber(separator(q, end), end, 5, v[2]);
+        }
+        if (!q) {
+            return nullptr;
         }
         const std::uint64_t top = *record == Record::PitchBend ? 16383 : 127;
         if (v[0] > 15 || v[1] > top || v[2] > 127) {
@@ -269,7 +311,11 @@ private:
             e.data1 = static_cast<std::uint8_t>(v[1]);
             e.data2 = static_cast<std::uint8_t>(v[2]);
         }
-        out_.event(e, {});
+        if (writer_) {
+            writer_->channelEvent(e); // no virtual call for the commonest line
+        } else {
+            out_.event(e, {});
+        }
         lastTime_ = time;
         return next;
     }
@@ -592,6 +638,7 @@ private:
 
     CsvReadOptions options_;
     SmfHandler& out_;
+    SmfWriter* writer_; // out_, when it is exactly an SmfWriter (none that overrides it)
     CsvReadStatus r_;
     std::vector<std::uint8_t> payload_; // of the record being read
     std::size_t tracks_ = 0;

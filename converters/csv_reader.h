@@ -38,9 +38,10 @@ inline constexpr std::size_t kMaxDiagnostics = 1000;
 // Passes the content to `out`, ending with out.finish() unless there is a fatal error.
 CsvReadStatus readCsv(std::string_view text, const CsvReadOptions& options, SmfHandler& out);
 // The same, reading `in` a block at a time: the block starts small, grows with the input up
-// to blockSize, and beyond it for a longer line.
+// to blockSize, and beyond it for a longer line. The default block fits a core's own cache,
+// where the text is still found when it is read.
 CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& out,
-                      std::size_t blockSize = std::size_t{1} << 20);
+                      std::size_t blockSize = std::size_t{1} << 18);
 
 struct CsvReadResult {
     Smf smf;

@@ -10,6 +10,8 @@
 namespace tonalis::conv {
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "digits are packed into words");
+
 // The longest line of a channel event, and what a payload byte can take at most (", 255").
 constexpr std::size_t kLineRoom = 128;
 constexpr std::size_t kRoomPerByte = 5;
@@ -47,11 +49,35 @@ int digitCount(std::uint64_t v) {
     return guess + (v >= kPowersOfTen[guess] ? 1 : 0);
 }
 
-// Writes the digits from the last one back, straight into place.
+// The eight decimal digits of v < 10^8, with leading zeros, as the bytes of a word: the
+// first digit in the lowest byte, each digit's value 0-9 (not yet a character). Every lane
+// of a word is split at once with multiplications in place of divisions.
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint32_t v) {
+    // Two 4-digit halves in 32-bit lanes, the first half low.
+    const std::uint64_t halves = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+    // Each half split into hundreds in 16-bit lanes: x / 100 is (x * 10486) >> 20 for
+    // x < 10000.
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+    const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+    // Each pair split into digits in 8-bit lanes: x / 10 is (x * 103) >> 10 for x < 100.
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    return tens | ((pairs - tens * 10) << 8);
+}
+
+// Writes v in decimal, straight into place. Below 10^8 it stores 8 bytes at p whatever the
+// number of digits (the line has room).
 [[gnu::always_inline]] inline char* putUnsigned(char* p, std::uint64_t v) {
     if (v < 10) {
         *p = static_cast<char>('0' + v);
         return p + 1;
+    }
+    if (v < 100000000) {
+        const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(v));
+        // The leading zeros are the lowest bytes that are zero; v >= 10 leaves at most six.
+        const int zeros = std::countr_zero(digits) / 8;
+        const std::uint64_t text = (digits + 0x3030303030303030ull) >> (8 * zeros);
+        std::memcpy(p, &text, 8);
+        return p + (8 - zeros);
     }
     char* end = p + digitCount(v);
     char* q = end;
@@ -187,7 +213,7 @@ void appendQuoted(std::string& out, std::span<const std::uint8_t> bytes) {
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-char* CsvWriter::linePrefix(char* p, std::uint64_t time) const {
+[[gnu::always_inline]] inline char* CsvWriter::linePrefix(char* p, std::uint64_t time) const {
     static_assert(sizeof prefix_ >= 16);
     std::memcpy(p, prefix_, 16); // the line has room; only prefixLength_ bytes count
     return putUnsigned(p + prefixLength_, time);
@@ -216,15 +242,10 @@ void CsvWriter::startTrack() {
 }
 
 void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
-    if (e.kind == EventKind::Meta) {
-        meta(e.status, e.time, payload);
-        return;
-    }
-    char* p = out_.room(kLineRoom + kRoomPerByte * payload.size());
-    p = linePrefix(p, e.time);
-    switch (e.kind) {
-    case EventKind::Channel: {
+    if (e.kind == EventKind::Channel) { // the commonest, first and whole
         const ChannelPieces& pieces = kChannelPieces;
+        char* p = out_.room(kLineRoom);
+        p = linePrefix(p, e.time);
         p = pieces.status[static_cast<std::size_t>(e.status - 0x80) & 0x7F].put(p);
         if ((e.status >> 4) == 0xE) {
             p = putField(p, e.data1 | (e.data2 << 7));
@@ -234,8 +255,17 @@ void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
                 p = pieces.value[e.data2 & 0x7F].put(p);
             }
         }
-        break;
+        *p++ = '\n';
+        out_.advance(p);
+        return;
     }
+    if (e.kind == EventKind::Meta) {
+        meta(e.status, e.time, payload);
+        return;
+    }
+    char* p = out_.room(kLineRoom + kRoomPerByte * payload.size());
+    p = linePrefix(p, e.time);
+    switch (e.kind) {
     case EventKind::Sysex:
     case EventKind::SysexPacket:
         p = putName(p, e.kind == EventKind::Sysex ? Record::SystemExclusive
@@ -245,6 +275,7 @@ void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     case EventKind::EndTrack:
         p = putName(p, Record::EndTrack);
         break;
+    case EventKind::Channel:
     case EventKind::Meta:
         break;
     }

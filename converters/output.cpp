@@ -14,9 +14,10 @@ namespace tonalis::conv {
 namespace {
 // A file's buffer starts at kFileStart and is reused; once four times its size has been
 // written, it doubles, up to kFileBuffer. A small output touches little fresh memory, a
-// large one is written in large blocks.
+// large one is written in blocks that still fit a core's own cache (larger ones measured
+// slower: the kernel's copy out of the buffer then misses the cache).
 constexpr std::size_t kFileStart = std::size_t{1} << 14;
-constexpr std::size_t kFileBuffer = std::size_t{1} << 20;
+constexpr std::size_t kFileBuffer = std::size_t{1} << 18;
 constexpr std::size_t kMemoryStart = std::size_t{1} << 12;
 } // namespace
 

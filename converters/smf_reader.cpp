@@ -208,6 +208,23 @@ private:
         std::uint8_t running = 0;
         bool runningInterrupted = false; // a meta or sysex event came after the last status
         while (!t.atEnd()) {
+            // The commonest event first: a one-byte step and the data bytes of a channel
+            // event under running status, with no meta or sysex event since the status.
+            if (running != 0 && !runningInterrupted && t.left() >= 3) {
+                const std::uint8_t* p = t.peek();
+                const bool two = channelDataBytes(running) == 2;
+                if ((p[0] | p[1] | (two ? p[2] : 0)) < 0x80) {
+                    time += p[0];
+                    Event e;
+                    e.time = time;
+                    e.status = running;
+                    e.data1 = p[1];
+                    e.data2 = two ? p[2] : 0;
+                    t.skip(two ? 3 : 2);
+                    out_.event(e, {});
+                    continue;
+                }
+            }
             const std::uint64_t eventStart = t.offset();
             try {
                 time += t.vlq();

@@ -38,6 +38,26 @@ public:
     void event(const Event& e, std::span<const std::uint8_t> payload) override;
     void finish(std::size_t tracks) override;
 
+    // The same as event(e, {}) for a channel event: the common case, a short step under
+    // running status, without a call.
+    void channelEvent(const Event& e) {
+        if (e.kind == EventKind::Channel && e.status == running_ && running_ != 0 &&
+            e.time >= last_ && e.time - last_ < 0x80 && e.data1 < 0x80 && e.data2 < 0x80 && open_ &&
+            !options_.everyStatus) {
+            char* p = out_.room(3);
+            *p++ = static_cast<char>(e.time - last_);
+            *p++ = static_cast<char>(e.data1);
+            if (channelDataBytes(e.status) == 2) {
+                *p++ = static_cast<char>(e.data2);
+            }
+            out_.advance(p);
+            last_ = e.time;
+            ++events_;
+            return;
+        }
+        SmfWriter::event(e, {});
+    }
+
 private:
     [[noreturn]] void refuse(const char* what) const;
     void endTrack();

@@ -14,10 +14,10 @@ enum class BoxKind { Error, Warning };
 
 struct SaveDialogState {
     std::string title;
-    std::string filter;       // e.g. "Studio One Macro|*.studioonemacro"
-    std::string defaultExt;   // ".studioonemacro": added to a name given without extension
+    std::string filter;     // e.g. "Studio One Macro|*.studioonemacro"
+    std::string defaultExt; // ".studioonemacro": added to a name given without extension
     std::string initialDir;
-    std::string fileName;     // proposed name; after a confirmed save the chosen full path
+    std::string fileName; // proposed name; after a confirmed save the chosen full path
 };
 
 class Dialogs {

@@ -11,14 +11,23 @@
 namespace tonalis {
 
 // Existence tests follow symbolic links.
-bool fileExists(const std::string& path);   // a file that is not a folder
-bool folderExists(const std::string& path); // a folder
+bool fileExists(const std::string& path);        // a file that is not a folder
+bool folderExists(const std::string& path);      // a folder
+bool regularFileExists(const std::string& path); // a regular file: no folder, pipe or device
 
 // Identifies a file on disk: two paths with the same identity name the same file, however they
 // are spelled (links, "." and "..", letter case where the file system ignores it). None when
 // nothing exists at the path.
 using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
 std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+// True when anything at all stands at the path, a dangling link included (links not followed).
+bool entryExists(const std::string& path);
+
+// True when the file system holding `folder` takes two names that differ only in letter case
+// for one name. Found by looking a name of the folder up in the other letter case; in an empty
+// folder by a short-lived probe file. When it cannot be told, true.
+bool foldsLetterCase(const std::string& folder);
 
 // Deletes a file; false when it could not be deleted.
 bool deleteFile(const std::string& path);
@@ -27,19 +36,26 @@ bool deleteFile(const std::string& path);
 std::string currentDirectory();
 
 // Names (no folder part) of the entries directly inside `folder` whose name matches "*.mid"
-// without regard to letter case and that are not folders, in listing order.
+// without regard to letter case and that are regular files or links to them, in listing order.
+// Pipes, devices and sockets are no MIDI files.
 std::vector<std::string> listMidiFiles(const std::string& folder);
 
-// Full paths of every file matching "*.mid" (any letter case) in `folder` and all its
-// sub-folders, depth first: a sub-folder's files come where the sub-folder stands.
+// Full paths of every regular file (or link to one) matching "*.mid" (any letter case) in
+// `folder` and all its sub-folders, depth first: a sub-folder's files come where the
+// sub-folder stands.
 std::vector<std::string> listMidiFilesRecursive(const std::string& folder);
 
-// Reads a whole file; throws FileError.
+// Reads a whole regular file (links followed); throws FileError. Anything else at the path (a
+// folder, a pipe, a device) is refused without being opened for reading, so it never blocks.
 std::string readFile(const std::string& path);
 // Writes a whole file, replacing it only once complete; throws FileError.
 void writeFile(const std::string& path, std::string_view bytes);
 // The same for a file whose bytes `produce` hands, piece after piece, to the sink it is given.
 using ByteSink = std::function<void(std::string_view)>;
 void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce);
+// Like writeFile, but where the folder takes no new file while the file itself may be written,
+// rewrites the existing file in place, its whole content in one write. Throws FileError only
+// when that fails too.
+void rewriteFile(const std::string& path, std::string_view bytes);
 
 } // namespace tonalis

@@ -1,14 +1,37 @@
 #include "paths.h"
 
-#include "text.h"
-
 #include <algorithm>
 
 namespace tonalis {
 
 namespace {
 
-bool isSeparator(char c, PathStyle style) { return c == separator(style); }
+bool isSeparator(char c, PathStyle style) {
+    return c == separator(style);
+}
+
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// Bytes of the last character of s[0, end): a well-formed UTF-8 sequence, or a single byte for
+// anything else. A file name is any byte string, and a stray byte is a character of its own,
+// so no cut ever takes an ASCII byte together with the byte before it.
+std::size_t lastCharBytes(std::string_view s, std::size_t end) {
+    if (!isContinuation(static_cast<unsigned char>(s[end - 1])))
+        return 1;
+    for (std::size_t n = 2; n <= 4 && n <= end; ++n) {
+        const auto lead = static_cast<unsigned char>(s[end - n]);
+        if (isContinuation(lead))
+            continue;
+        const std::size_t want = lead >= 0xF0 && lead <= 0xF4   ? 4
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                                : 0;
+        return want == n ? n : 1;
+    }
+    return 1;
+}
 
 bool isSeparatorOrDrive(char c, PathStyle style) {
     return isSeparator(c, style) || (style == PathStyle::Windows && c == ':');
@@ -54,8 +77,10 @@ std::size_t countSeparators(std::string_view path, PathStyle style) {
 }
 
 std::string dropLastChars(std::string_view text, std::size_t n) {
-    const std::size_t count = charCount(text);
-    return count <= n ? std::string() : leftChars(text, count - n);
+    std::size_t end = text.size();
+    for (; n > 0 && end > 0; --n)
+        end -= lastCharBytes(text, end);
+    return std::string(text.substr(0, end));
 }
 
 } // namespace tonalis

@@ -1,9 +1,13 @@
 #include "process.h"
 
+#include <algorithm>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +15,28 @@ extern char** environ;
 #endif
 
 namespace tonalis {
+
+namespace {
+
+// How much of a program's error output is kept; the first line is what is shown.
+constexpr std::size_t kErrorOutputKept = 4096;
+
+void keepErrorOutput(std::string& kept, const char* bytes, std::size_t n) {
+    if (kept.size() < kErrorOutputKept)
+        kept.append(bytes, std::min(n, kErrorOutputKept - kept.size()));
+}
+
+} // namespace
+
+std::string firstErrorLine(const std::string& errorOutput) {
+    const std::size_t from = errorOutput.find_first_not_of(" \t\r\n");
+    if (from == std::string::npos)
+        return {};
+    std::string line = errorOutput.substr(from, errorOutput.find_first_of("\r\n", from) - from);
+    while (line.back() == ' ' || line.back() == '\t')
+        line.pop_back();
+    return line;
+}
 
 std::string commandLine(const std::string& program, const std::vector<std::string>& args) {
     std::string line = "\"" + program + "\"";
@@ -49,12 +75,74 @@ std::wstring quoteArg(const std::wstring& arg) {
     return out + L"\"";
 }
 
-} // namespace
-
-int executeAndWait(const std::string& program, const std::vector<std::string>& args) {
+std::wstring commandLineW(const std::string& program, const std::vector<std::string>& args) {
     std::wstring line = quoteArg(widen(program));
     for (const auto& arg : args)
         line += L" " + quoteArg(widen(arg));
+    return line;
+}
+
+std::string systemMessage(DWORD code) {
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string out = n ? std::string(text, n) : "error " + std::to_string(code);
+    if (text)
+        LocalFree(text);
+    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args) {
+    ProcessResult result;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) {
+        result.startError = systemMessage(GetLastError());
+        return result;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    std::wstring line = commandLineW(program, args);
+    const std::wstring app = widen(program);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW | STARTF_FORCEONFEEDBACK | STARTF_USESTDHANDLES;
+    si.wShowWindow = SW_HIDE;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = writeEnd;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+    const DWORD startCode = started ? 0 : GetLastError();
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        result.startError = systemMessage(startCode);
+        return result;
+    }
+    result.started = true;
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        keepErrorOutput(result.errorOutput, buffer, n);
+    CloseHandle(readEnd);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    result.exitCode = static_cast<int>(code);
+    return result;
+}
+
+int executeAndWait(const std::string& program, const std::vector<std::string>& args) {
+    std::wstring line = commandLineW(program, args);
     const std::wstring app = widen(program);
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -74,28 +162,88 @@ int executeAndWait(const std::string& program, const std::vector<std::string>& a
 
 #else
 
-int executeAndWait(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> owned;
-    owned.reserve(args.size() + 1);
-    owned.push_back(program);
-    owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+namespace {
 
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
+// The argument vector of a call: the program, then its arguments.
+struct ArgVector {
+    std::vector<std::string> owned;
+    std::vector<char*> argv;
+    ArgVector(const std::string& program, const std::vector<std::string>& args) {
+        owned.reserve(args.size() + 1);
+        owned.push_back(program);
+        owned.insert(owned.end(), args.begin(), args.end());
+        for (auto& a : owned)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+    }
+};
+
+// Waits for the child; its raw status, or none when waiting failed.
+bool waitFor(pid_t pid, int& status) {
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
-            return -1;
+            return false;
     }
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
+    return true;
+}
+
+} // namespace
+
+ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args) {
+    ProcessResult result;
+    ArgVector call(program, args);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        result.startError = std::strerror(errno);
+        return result;
     }
-    return -1;
+    // Neither end reaches any other program this process starts.
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    pid_t pid = 0;
+    const int failed =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, call.argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed != 0) {
+        close(fds[0]);
+        result.startError = std::strerror(failed);
+        return result;
+    }
+    result.started = true;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            keepErrorOutput(result.errorOutput, buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+    int status = 0;
+    if (!waitFor(pid, status)) {
+        result.startError = std::strerror(errno);
+        return result;
+    }
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    return result;
+}
+
+int executeAndWait(const std::string& program, const std::vector<std::string>& args) {
+    ArgVector call(program, args);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, call.argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (!waitFor(pid, status))
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 #endif

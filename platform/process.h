@@ -11,6 +11,23 @@ namespace tonalis {
 // it without a time limit. Returns its exit code, or -1 when it could not be started.
 int executeAndWait(const std::string& program, const std::vector<std::string>& args);
 
+// How a program run ended, and what it said on its standard error.
+struct ProcessResult {
+    bool started = false;    // false: it could not be started (startError says why)
+    int exitCode = -1;       // its exit code, when it ended by itself
+    int signal = 0;          // the signal that ended it, 0 when it ended by itself
+    std::string startError;  // why it could not be started
+    std::string errorOutput; // the start of what it wrote to its standard error
+};
+
+// Like executeAndWait, but the program's standard error comes through a pipe into the result
+// (its start, up to a few kilobytes; the rest is read and dropped so the program never waits
+// on a full pipe).
+ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args);
+
+// The first line of a program's error output, without its line break and surrounding blanks.
+std::string firstErrorLine(const std::string& errorOutput);
+
 // The command line that records a call: each part in double quotes, separated by one blank.
 std::string commandLine(const std::string& program, const std::vector<std::string>& args);
 

@@ -28,7 +28,9 @@ std::string replaceChars(std::string_view s, std::size_t pos, std::size_t count,
 // The integer test: an optional sign, then decimal digits, or hexadecimal digits after
 // "$", "x", "X", "0x" or "0X"; nothing else; the value must fit 32-bit signed.
 std::optional<std::int32_t> parseInteger(std::string_view s);
-inline bool isInteger(std::string_view s) { return parseInteger(s).has_value(); }
+inline bool isInteger(std::string_view s) {
+    return parseInteger(s).has_value();
+}
 
 // The integer conversion: throws ConvertError for a text that fails the integer test.
 std::int32_t toInteger(std::string_view s);

@@ -49,8 +49,17 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-std::string exitText(int code) {
-    return code == -1 ? "it did not start" : "exit code " + std::to_string(code);
+// How a converter that failed ended, as the "Error - " line says it.
+std::string endText(const ProcessResult& result) {
+    if (!result.started)
+        return "it did not start";
+    if (result.signal != 0)
+        return "ended by signal " + std::to_string(result.signal);
+    return "exit code " + std::to_string(result.exitCode);
+}
+
+bool succeeded(const ProcessResult& result) {
+    return result.started && result.signal == 0 && result.exitCode == 0;
 }
 
 } // namespace
@@ -71,8 +80,21 @@ std::string TranspositionRun::recordCommand(const char* converter, const std::st
     log.detail("Command to run: " + command);
     if (deleteOldBatch && fileExists(batch))
         deleteFile(batch);
-    memos.MemoBatch.save(batch);
+    // Where the folder takes no new file but run.bat may be written, it is rewritten in place.
+    rewriteFile(batch, memos.MemoBatch.encoded());
     return program;
+}
+
+void TranspositionRun::logConverterReason(const char* converter, const std::string& program,
+                                          const ProcessResult& result) {
+    // The converter's own first error line names the file and the reason; for a program that
+    // did not start, the system's reason.
+    const std::string line = result.started ? firstErrorLine(result.errorOutput)
+                                            : "cannot start " + program + ": " + result.startError;
+    if (line.empty())
+        return;
+    const std::string name = converter;
+    log.add(line.rfind(name + ":", 0) == 0 ? line : name + ": " + line);
 }
 
 int TranspositionRun::DoMidi2csv(int i) {
@@ -92,12 +114,13 @@ int TranspositionRun::DoMidi2csv(int i) {
 
     const std::string program = recordCommand(kMidiToCsv, paths.inputPath, CsvPath, false);
     log.detail("Completed preparation. Starting...");
-    const int code = executeAndWait(program, {paths.inputPath, CsvPath});
-    if (code != 0) {
+    const ProcessResult result = runAndWait(program, {paths.inputPath, CsvPath});
+    if (!succeeded(result)) {
         fail(BoxKind::Error,
              " Conversion failed!  \r\r Error - Midicsv.exe could not read the midi file... ",
-             "Error - Midicsv.exe could not convert " + paths.inputPath + " (" + exitText(code) +
+             "Error - Midicsv.exe could not convert " + paths.inputPath + " (" + endText(result) +
                  ")");
+        logConverterReason(kMidiToCsv, program, result);
         return 0;
     }
     memos.MemoView.clear();
@@ -121,15 +144,16 @@ int TranspositionRun::DoFileOutput() {
     const std::string program = recordCommand(kCsvToMidi, CsvPath, midiPath, true);
     log.detail("Completed final preparation...");
     const FileStamp before = FileStamp::of(midiPath);
-    const int code = executeAndWait(program, {CsvPath, midiPath});
-    if (code != 0) {
+    const ProcessResult result = runAndWait(program, {CsvPath, midiPath});
+    if (!succeeded(result)) {
         // A file the failed conversion wrote is removed; one it left alone stays.
         if (!(FileStamp::of(midiPath) == before))
             deleteFile(midiPath);
         fail(BoxKind::Error,
              " Conversion failed!  \r\r Error - Csvmidi.exe could not write the new midi file... ",
              "Error - Csvmidi.exe could not convert " + CsvPath + " into " + midiPath + " (" +
-                 exitText(code) + "); the csv file is kept");
+                 endText(result) + "); the csv file is kept");
+        logConverterReason(kCsvToMidi, program, result);
         return 0;
     }
     if (fileExists(CsvPath))

@@ -3,12 +3,53 @@
 #include "transposition_run.h"
 
 #include "files.h"
+#include "paths.h"
 #include "text.h"
 
 #include <map>
 #include <set>
 
 namespace tonalis {
+
+namespace {
+
+// Two files of the run whose new files would have one path, as the file system compares names:
+// the same folder on disk and the same name, in any letter case where the folder's file system
+// ignores it. The CSV file's name differs from the MIDI file's by its extension only, so
+// comparing the MIDI paths covers both.
+std::optional<std::pair<const FilePaths*, const FilePaths*>>
+sharedOutput(const std::vector<FilePaths>& files) {
+    struct Place {
+        std::optional<FileIdentity> folderId;
+        std::string folderText;
+        bool operator<(const Place& o) const {
+            return folderId != o.folderId ? folderId < o.folderId
+                                          : (!folderId && folderText < o.folderText);
+        }
+    };
+    std::map<std::pair<Place, std::string>, const FilePaths*> exact;
+    std::map<std::pair<Place, std::string>, const FilePaths*> folded;
+    std::map<Place, bool> folds;
+    for (const auto& paths : files) {
+        Place place{fileIdentity(paths.targetFolder), paths.targetFolder};
+        if (place.folderId)
+            place.folderText.clear();
+        const std::string name = fileNamePart(paths.midiPath);
+        if (const auto [at, added] = exact.emplace(std::pair{place, name}, &paths); !added)
+            return std::pair{at->second, &paths};
+        const auto [at, added] = folded.emplace(std::pair{place, toUpper(name)}, &paths);
+        if (added)
+            continue;
+        auto known = folds.find(place);
+        if (known == folds.end())
+            known = folds.emplace(place, foldsLetterCase(paths.targetFolder)).first;
+        if (known->second)
+            return std::pair{at->second, &paths};
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void CollectMidiFiles(const std::string& folder, std::vector<std::string>* list) {
     if (!list)
@@ -38,6 +79,12 @@ int TranspositionRun::DoChecksMF() {
     if (single && !containsText(page.Edit1, ".mid")) {
         fail(BoxKind::Error, " Wrong file!  \r\r Fail - No source midi file (.mid) selected... ",
              "Fail - No Source midi file (.mid) selected...");
+        return 0;
+    }
+    if (single && !regularFileExists(page.Edit1)) {
+        // A pipe or a device would leave the converter waiting for ever.
+        fail(BoxKind::Error, " Not a file!  \r\r Fail - Source is not a regular file... ",
+             "Fail - Source " + page.Edit1 + " is not a regular file...");
         return 0;
     }
     if (!single && !folderExists(page.Edit1)) {
@@ -109,6 +156,24 @@ int TranspositionRun::DoTargetChecks(int fileCount) {
                  " Same file!  \r\r Fail - The new file would overwrite a source file... ",
                  "Fail - The new file would overwrite a source file " + source +
                      " - choose a description to append or another target folder...");
+            return 0;
+        }
+    }
+    if (const auto pair = sharedOutput(files)) {
+        const auto& [first, second] = *pair;
+        fail(BoxKind::Error,
+             " Same new file!  \r\r Fail - Two source files would make the same new file... ",
+             "Fail - The source files " + first->inputPath + " and " + second->inputPath +
+                 " would both make " + second->midiPath + " - rename one of them...");
+        return 0;
+    }
+    // The CSV file is written by the converter and deleted afterwards, so a file already
+    // standing at its path, the user's own, would be lost.
+    for (const auto& paths : files) {
+        if (entryExists(paths.CsvPath)) {
+            fail(BoxKind::Error, " File exists!  \r\r Fail - The csv file already exists... ",
+                 "Fail - The csv file " + paths.CsvPath +
+                     " already exists - move it away or choose another description to append...");
             return 0;
         }
     }

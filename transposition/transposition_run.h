@@ -13,6 +13,7 @@
 #include "memos.h"
 #include "note_map.h"
 #include "page_one.h"
+#include "process.h"
 
 #include <optional>
 #include <string>
@@ -42,8 +43,11 @@ public:
     // The input checks. 0: stop (a box has been shown); 1: single-file mode; n >= 2: a folder
     // mode, and FileList holds the n files.
     int DoChecksMF();
-    // 1 when no file of the run would write its CSV or MIDI file over its own source; otherwise
-    // a box and a "Fail - " line, and 0. In a folder run FileList already has its placeholder.
+    // 1 when the run can write its files without losing one: no CSV or MIDI file would land on
+    // a source file of the run, no two sources would make the same new file (names compared as
+    // the target folder's file system compares them), and nothing stands yet where a CSV file
+    // will be written. Otherwise a box and a "Fail - " line, and 0. In a folder run FileList
+    // already has its placeholder.
     int DoTargetChecks(int fileCount);
     // Resets the note map and MemoData.
     void DoArrays();
@@ -67,6 +71,9 @@ private:
     // Records the converter's command line in MemoBatch and run.bat; returns its program path.
     std::string recordCommand(const char* converter, const std::string& input,
                               const std::string& output, bool deleteOldBatch);
+    // After a converter's "Error - " line: the converter's own reason, when it gave one.
+    void logConverterReason(const char* converter, const std::string& program,
+                            const ProcessResult& result);
     void fail(BoxKind kind, const std::string& box, const std::string& logLine);
     std::string fileListEntry(int i) const;
 

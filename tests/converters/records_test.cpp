@@ -282,4 +282,36 @@ TEST(CsvLeniency, ReadsLooseFormsAsTheWriterWouldWriteThem) {
     }
 }
 
+TEST(NumberFields, WrittenInDecimalForEveryNumberOfDigits) {
+    // Times and a pitch bend value at each power of ten and one below it, up to the largest
+    // time; each read back from the text.
+    std::vector<std::uint64_t> times = {0};
+    for (std::uint64_t p = 10; p <= 10'000'000'000'000'000'000ull; p *= 10) {
+        times.insert(times.end(), {p - 1, p, p + 7});
+        if (p > UINT64_MAX / 10) {
+            break;
+        }
+    }
+    times.push_back(UINT64_MAX);
+    Smf smf;
+    smf.tracks.resize(1);
+    std::string expected = "0, 0, Header, 1, 1, 480\n1, 0, Start_track\n";
+    for (const std::uint64_t t : times) {
+        Event e;
+        e.time = t;
+        e.status = 0xE3;
+        const unsigned bend = static_cast<unsigned>(t % 16384);
+        e.data1 = static_cast<std::uint8_t>(bend & 0x7F);
+        e.data2 = static_cast<std::uint8_t>(bend >> 7);
+        smf.tracks[0].events.push_back(e);
+        expected += "1, " + std::to_string(t) + ", Pitch_bend_c, 3, " + std::to_string(bend) + "\n";
+    }
+    Event end;
+    end.time = UINT64_MAX;
+    end.kind = EventKind::EndTrack;
+    smf.tracks[0].events.push_back(end);
+    expected += "1, 18446744073709551615, End_track\n0, 0, End_of_file\n";
+    EXPECT_EQ(writeCsv(smf), expected);
+}
+
 } // namespace

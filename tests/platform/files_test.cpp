@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include "../support/child_process.h"
 #include "../support/temp_dir.h"
 #include "errors.h"
 
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace tonalis;
+using testing_support::inChild;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
@@ -34,6 +38,18 @@ bool contiguous(const Names& all, const std::string& prefix) {
     const auto first = std::find_if(all.begin(), all.end(), in);
     const auto past = std::find_if_not(first, all.end(), in);
     return std::none_of(past, all.end(), in);
+}
+
+// Character devices of this system that a test may link to (one that is no device on this
+// machine is left out, so the tests never take a plain file for one).
+std::vector<std::string> characterDevices() {
+    std::vector<std::string> found;
+    for (const char* path : {"/dev/null", "/dev/zero", "/dev/full", "/dev/urandom"}) {
+        struct stat st {};
+        if (::stat(path, &st) == 0 && S_ISCHR(st.st_mode))
+            found.push_back(path);
+    }
+    return found;
 }
 
 } // namespace
@@ -147,6 +163,103 @@ TEST(Files, ErrorsCarryPathAndReason) {
     }
 }
 
+TEST(Files, ReadRefusesAnythingButARegularFileWithoutBlocking) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir / "pipe", dir / "pipe-link");
+    Names names = {"pipe", "pipe-link"};
+    for (const auto& device : characterDevices()) {
+        names.push_back("link-to-" + fs::path(device).filename().string());
+        fs::create_symlink(device, dir / names.back());
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        const auto outcome = inChild([&] {
+            try {
+                readFile(path);
+            } catch (const FileError& e) {
+                return e.path() == path &&
+                       std::string(e.what()).find("Not a regular file") != std::string::npos;
+            }
+            return false;
+        });
+        EXPECT_TRUE(outcome.passed) << outcome.what();
+    }
+}
+
+TEST(Files, RewriteInPlaceWhereTheFolderTakesNoNewFile) {
+    // The file may be written, its folder takes no new entry: a replacement through a file
+    // beside it fails, the rewrite in place does not. Run as another user when this is root.
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const fs::path locked = dir.path() / "locked";
+    fs::create_directory(locked);
+    writeFile((locked / "setup.txt").string(), "old text that is longer");
+    fs::create_symlink(locked / "setup.txt", locked / "link.txt");
+    fs::permissions(locked / "setup.txt", fs::perms::all);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    const std::string file = (locked / "setup.txt").string();
+    const std::string link = (locked / "link.txt").string();
+
+    EXPECT_TRUE(
+        inChild([&] { return rewriteFile(file, "new"), readFile(file) == "new"; }, 5, true).passed);
+    EXPECT_TRUE(
+        inChild([&] { return rewriteFile(link, "newer"), readFile(file) == "newer"; }, 5, true)
+            .passed);
+    // A file that is not there cannot be made in such a folder; writeFile never writes in place.
+    EXPECT_TRUE(inChild(
+                    [&] {
+                        try {
+                            rewriteFile((locked / "missing.txt").string(), "x");
+                        } catch (const FileError& e) {
+                            return std::string(e.what()).find(std::strerror(EACCES)) !=
+                                   std::string::npos;
+                        }
+                        return false;
+                    },
+                    5, true)
+                    .passed);
+    EXPECT_TRUE(inChild(
+                    [&] {
+                        try {
+                            writeFile(file, "x");
+                        } catch (const FileError&) {
+                            return readFile(file) == "newer";
+                        }
+                        return false;
+                    },
+                    5, true)
+                    .passed);
+    EXPECT_EQ(readFile(file), "newer");
+    EXPECT_EQ(fs::status(locked / "setup.txt").permissions(), fs::perms::all);
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 2);
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST(Files, EntryExistsTakesDanglingLinks) {
+    TempDir dir;
+    fs::create_symlink(dir / "missing", dir / "dangling");
+    EXPECT_TRUE(entryExists(dir / "dangling"));
+    EXPECT_FALSE(entryExists(dir / "missing"));
+    EXPECT_FALSE(entryExists(""));
+    touch(dir / "file");
+    EXPECT_TRUE(entryExists(dir / "file"));
+}
+
+TEST(Files, LetterCaseOfThisFileSystem) {
+    // The test folder's file system tells names apart by letter case. An empty folder is probed
+    // with a file of its own, which is removed again.
+    TempDir dir;
+    EXPECT_FALSE(foldsLetterCase(dir.path().string()));
+    EXPECT_TRUE(dir.entries().empty());
+    touch(dir / "Song.mid");
+    EXPECT_FALSE(foldsLetterCase(dir.path().string()));
+    EXPECT_EQ(dir.entries(), Names{"Song.mid"});
+}
+
 TEST(Files, CurrentDirectoryHasNoTrailingSeparator) {
     EXPECT_EQ(currentDirectory(), fs::current_path().string());
     EXPECT_NE(currentDirectory().back(), '/');
@@ -199,4 +312,18 @@ TEST_F(MidiListing, Links) {
     const Names all = listMidiFilesRecursive(top);
     EXPECT_EQ(all.size(), 8u);
     EXPECT_NE(std::find(all.begin(), all.end(), dir / "top/linked.mid"), all.end());
+}
+
+TEST_F(MidiListing, RegularFilesOnly) {
+    // A pipe, or a link to a device, named like a MIDI file is no source: a converter reading
+    // it would wait for ever.
+    ASSERT_EQ(::mkfifo((top + "/pipe.mid").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((top + "/sub/pipe.MID").c_str(), 0600), 0);
+    for (const auto& device : characterDevices())
+        fs::create_symlink(device, top + "/" + fs::path(device).filename().string() + ".mid");
+    fs::create_symlink(top + "/pipe.mid", top + "/sub/pipe-link.mid");
+    EXPECT_EQ(sorted(listMidiFiles(top)), (Names{".hidden.mid", "B.MID", "a.mid"}));
+    EXPECT_EQ(sorted(listMidiFilesRecursive(top)),
+              sorted({top + "/.hidden.mid", top + "/B.MID", top + "/a.mid", top + "/sub/d.mid",
+                      top + "/sub/deep/e.mId", top + "/other/f.mid", top + "/folder.mid/g.mid"}));
 }

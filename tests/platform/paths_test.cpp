@@ -70,3 +70,27 @@ TEST(Paths, JoinAndDrop) {
     EXPECT_EQ(dropLastChars(".mid", 4), "");
     EXPECT_EQ(dropLastChars("ab", 4), "");
 }
+
+TEST(Paths, DropLastCharsTakesAnyBytes) {
+    // A file name is bytes: a byte that starts no well-formed UTF-8 character is one character,
+    // and never takes the ASCII bytes after it along.
+    const struct {
+        std::string text;
+        std::size_t n;
+        std::string kept;
+    } rows[] = {
+        {"Ren\xE9.mid", 4, "Ren\xE9"},                     // Latin-1 e acute, a stray lead byte
+        {"\xE9.mid", 4, "\xE9"},                           // the whole base name is that byte
+        {"a\xF0\x9F.mid", 4, "a\xF0\x9F"},                 // a cut-short four-byte character
+        {"x\x80\x80\x80\x80.mid", 4, "x\x80\x80\x80\x80"}, // continuation bytes alone
+        {"Ren\xE9", 1, "Ren"},
+        {"ab\xC3\xA9\xA9", 1, "ab\xC3\xA9"}, // one stray byte after a character
+        {"ab\xC3\xA9\xA9", 2, "ab"},
+        {"\xF0\x9F\x8E\xB5.mid", 5, ""}, // a four-byte character is one character
+        {"/m/drums/\xE9.mid", 4, "/m/drums/\xE9"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(dropLastChars(row.text, row.n), row.kept);
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,4 +84,43 @@ TEST(Process, CommandLineQuotesEveryPart) {
     EXPECT_EQ(commandLine("C:\\Tonalis\\Midicsv.exe", {"C:\\In\\Song.mid", "D:\\Out\\Song_x.csv"}),
               "\"C:\\Tonalis\\Midicsv.exe\" \"C:\\In\\Song.mid\" \"D:\\Out\\Song_x.csv\"");
     EXPECT_EQ(commandLine("/opt/t/Csvmidi.exe", {}), "\"/opt/t/Csvmidi.exe\"");
+}
+
+TEST(Process, RunAndWaitTellsHowItEndedAndWhatItSaid) {
+    const struct {
+        const char* name;
+        std::string script;
+        int exitCode;
+        int signal;
+        std::string firstLine;
+    } rows[] = {
+        {"Success", "echo out; exit 0", 0, 0, ""},
+        {"ExitCodeAndMessage", "echo '  x.mid: Permission denied ' >&2; echo more >&2; exit 4", 4,
+         0, "x.mid: Permission denied"},
+        {"BlankLinesBeforeTheMessage", "printf '\\r\\n\\n why\\r\\nnext' >&2; exit 1", 1, 0, "why"},
+        {"EndedBySignal", "echo dying >&2; kill -9 $$", -1, 9, "dying"},
+        // Far more than a pipe holds: the program is never left waiting on it.
+        {"LongOutputIsReadToTheEnd", "head -c 300000 /dev/zero | tr '\\0' x >&2; exit 2", 2, 0,
+         std::string(4096, 'x')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ProcessResult r = runAndWait("/bin/sh", {"-c", row.script});
+        EXPECT_TRUE(r.started);
+        EXPECT_EQ(r.exitCode, row.exitCode);
+        EXPECT_EQ(r.signal, row.signal);
+        EXPECT_EQ(firstErrorLine(r.errorOutput), row.firstLine);
+        EXPECT_LE(r.errorOutput.size(), 4096u);
+    }
+}
+
+TEST(Process, RunAndWaitSaysWhyItDidNotStart) {
+    TempDir dir;
+    const ProcessResult r = runAndWait(dir / "missing", {});
+    EXPECT_FALSE(r.started);
+    EXPECT_EQ(r.startError, std::strerror(ENOENT));
+    // Arguments are no command here either.
+    const ProcessResult quoted = runAndWait(kHelper, {dir / "rec", "5", "$(touch x)", "`id`"});
+    EXPECT_EQ(quoted.exitCode, 5);
+    EXPECT_EQ(recorded(dir / "rec"), (Args{"$(touch x)", "`id`"}));
 }

@@ -1,5 +1,6 @@
 #include "trans_file.h"
 
+#include "../support/child_process.h"
 #include "../support/temp_dir.h"
 #include "errors.h"
 #include "files.h"
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace tonalis;
 using Lines = std::vector<std::string>;
@@ -273,4 +276,23 @@ TEST_F(TransLoad, FolderNameThrows) {
     EXPECT_THROW(LoadMidiTrans(appFolder(), "sub", memoData, log), FileError);
     EXPECT_THROW(LoadMidiTrans(appFolder(), "", memoData, log), FileError);
     EXPECT_TRUE(memoLog.lines().empty());
+}
+
+TEST_F(TransLoad, PipeThrowsInsteadOfWaiting) {
+    std::filesystem::create_directories(dir.path() / "transposer");
+    const std::string pipe = (dir.path() / "transposer" / "Kit P.txt").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string app = appFolder();
+    const auto outcome = testing_support::inChild([&] {
+        LineBuffer data;
+        LineBuffer logLines;
+        RunLog log(logLines);
+        try {
+            LoadMidiTrans(app, "Kit P.txt", data, log);
+        } catch (const FileError& e) {
+            return e.path() == pipe && logLines.count() == 0;
+        }
+        return false;
+    });
+    EXPECT_TRUE(outcome.passed) << outcome.what();
 }

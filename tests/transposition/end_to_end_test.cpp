@@ -229,8 +229,13 @@ TEST(EndToEnd, FailedMidiToCsvStopsTheRun) {
     t.page.Edit1 = (t.src / "broken.mid").string();
     t.page.Edit2 = t.out.string();
     t.run.Button1Click();
-    EXPECT_EQ(t.logLines().back(),
+    // The converter's own first error line, naming the file and the reason, follows ours.
+    const auto& log = t.logLines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2],
               "Error - Midicsv.exe could not convert " + t.page.Edit1 + " (exit code 1)");
+    EXPECT_EQ(log.back(), "Midicsv.exe: " + t.page.Edit1 +
+                              ": byte 0: not a Standard MIDI File: no MThd header");
     ASSERT_EQ(t.dialogs.boxes.size(), 1u);
     EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Error);
     EXPECT_TRUE(filesBelow(t.out).empty());
@@ -244,10 +249,15 @@ TEST(EndToEnd, FailedCsvToMidiKeepsTheCsvFile) {
     t.page.Edit1 = (t.src / "a.mid").string();
     t.page.Edit2 = t.out.string();
     t.run.Button1Click();
-    const std::string& last = t.logLines().back();
+    const auto& log = t.logLines();
+    ASSERT_GE(log.size(), 2u);
+    const std::string& error = log[log.size() - 2];
     EXPECT_EQ(
-        last.rfind("Error - Csvmidi.exe could not convert " + (t.out / "a_x.csv").string(), 0), 0u)
-        << last;
+        error.rfind("Error - Csvmidi.exe could not convert " + (t.out / "a_x.csv").string(), 0), 0u)
+        << error;
+    // Csvmidi.exe's own line names the file it could not write.
+    EXPECT_EQ(log.back().rfind("Csvmidi.exe: " + (t.out / "a_x.mid").string() + ": ", 0), 0u)
+        << log.back();
     EXPECT_EQ(t.count("Done - changed midi 4 times."), 0u);
     EXPECT_TRUE(fs::is_regular_file(t.out / "a_x.csv"));
     EXPECT_TRUE(fs::is_directory(t.out / "a_x.mid"));

@@ -60,6 +60,22 @@ const PathCase kPathCases[] = {
      page("/", "/", "_x", false, true, true),
      "/Drums.mid",
      {"", "Drums", "/Drums.mid", "/", true, "//Drums_x.csv", "//Drums_x.mid"}},
+    // A name is bytes: one that is no UTF-8 keeps its whole base name.
+    {"SingleFileNameNotUtf8",
+     page("/m/Ren\xE9.mid", "/m", "_x", true, false, true),
+     "",
+     {"Ren\xE9.mid", "Ren\xE9", "/m/Ren\xE9.mid", "/m", false, "/m/Ren\xE9_x.csv",
+      "/m/Ren\xE9_x.mid"}},
+    {"FolderEntryNotUtf8",
+     page("/m/in", "/m/out", "_x", false, false, false),
+     "Ren\xE9.mid",
+     {"", "Ren\xE9", "/m/in/Ren\xE9.mid", "/m/out", false, "/m/out/Ren\xE9_x.csv",
+      "/m/out/Ren\xE9_x.mid"}},
+    {"SubFolderEntryNotUtf8StaysInItsFolder",
+     page("/m/in", "/m/in", "_x", false, true, true),
+     "/m/in/drums/\xE9.mid",
+     {"", "\xE9", "/m/in/drums/\xE9.mid", "/m/in/drums", true, "/m/in/drums/\xE9_x.csv",
+      "/m/in/drums/\xE9_x.mid"}},
 };
 
 // Parameters print as their row names.

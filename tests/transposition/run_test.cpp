@@ -1,10 +1,16 @@
 // The run with stand-in converters that copy their input: the "MIDI" files here hold CSV text,
 // so what the run did can be read straight from its outputs.
 
+#include "../support/child_process.h"
 #include "errors.h"
 #include "run_harness.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace tonalis;
 using namespace tonalis::test;
@@ -245,24 +251,23 @@ TEST(Run, FailedMidiToCsvIsReportedAndNothingIsLoaded) {
         t.folder({{"a.mid", kSong + "FAIL:Midicsv.exe\n"}, {"b.mid", kSong}}, false, false);
         if (!starts)
             fs::remove(t.app / "Midicsv.exe");
-        // A CSV file an earlier run left behind is not taken for the new one.
-        const std::string stale = kSong;
-        writeText(t.out / "a_x.csv", stale);
-        writeText(t.out / "b_x.csv", stale);
         t.run.Button1Click();
 
         ASSERT_EQ(t.dialogs.boxes.size(), 1u);
         EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Error);
-        const std::string& last = t.logLines().back();
-        EXPECT_EQ(last.rfind("Error - ", 0), 0u) << last;
+        const auto& log = t.logLines();
         if (starts) {
-            EXPECT_EQ(last, "Error - Midicsv.exe could not convert " + (t.src / "a.mid").string() +
-                                " (exit code 3)");
+            EXPECT_EQ(log.back(), "Error - Midicsv.exe could not convert " +
+                                      (t.src / "a.mid").string() + " (exit code 3)");
         } else {
-            EXPECT_NE(last.find("(it did not start)"), std::string::npos) << last;
+            // The error line, then the system's reason.
+            ASSERT_GE(log.size(), 2u);
+            const std::string& error = log[log.size() - 2];
+            EXPECT_EQ(error.rfind("Error - ", 0), 0u) << error;
+            EXPECT_NE(error.find("(it did not start)"), std::string::npos) << error;
         }
         EXPECT_FALSE(fs::exists(t.out / "a_x.mid"));
-        EXPECT_EQ(readText(t.out / "a_x.csv"), stale);
+        EXPECT_FALSE(fs::exists(t.out / "a_x.csv"));
         EXPECT_EQ(t.setupText(), kSetupText);
         EXPECT_FALSE(t.run.FileList.has_value());
     }
@@ -355,6 +360,273 @@ TEST(Run, NeverWritesOverItsSource) {
         EXPECT_EQ(t.setupText(), kSetupText);
         EXPECT_FALSE(t.run.FileList.has_value());
     }
+}
+
+TEST(Run, AStaleCsvFileIsNeverTakenForANewOne) {
+    // A CSV file an earlier run left behind stops the run before anything is converted.
+    StandInRun t;
+    t.folder({{"a.mid", kSong}, {"b.mid", kSong}}, false, false);
+    writeText(t.out / "b_x.csv", "stale");
+    t.run.Button1Click();
+    EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
+    EXPECT_EQ(readText(t.out / "b_x.csv"), "stale");
+}
+
+TEST(Run, ConverterFailuresSayWhy) {
+    // The "Error - " line says how the converter ended; the converter's own first error line
+    // follows it, or the system's reason when the converter did not start.
+    const auto midicsvError = [](StandInRun& t, const std::string& how) {
+        return "Error - Midicsv.exe could not convert " + (t.src / "a.mid").string() + " (" + how +
+               ")";
+    };
+    struct Row {
+        const char* name;
+        std::string content;
+        bool removeMidicsv;
+        std::function<std::vector<std::string>(StandInRun&)> lastLines;
+    } rows[] = {
+        {"MidicsvSaysWhy", kSong + "SAY:Midicsv.exe\n", false,
+         [&](StandInRun& t) {
+             return std::vector<std::string>{midicsvError(t, "exit code 5"),
+                                             "Midicsv.exe: " + (t.src / "a.mid").string() +
+                                                 ": stand-in refused"};
+         }},
+        {"CsvmidiSaysWhy", kSong + "SAY:Csvmidi.exe\n", false,
+         [](StandInRun& t) {
+             const std::string csv = (t.out / "a_x.csv").string();
+             return std::vector<std::string>{"Error - Csvmidi.exe could not convert " + csv +
+                                                 " into " + (t.out / "a_x.mid").string() +
+                                                 " (exit code 5); the csv file is kept",
+                                             "Csvmidi.exe: " + csv + ": stand-in refused"};
+         }},
+        {"EndedBySignal", kSong + "KILL:Midicsv.exe\n", false,
+         [&](StandInRun& t) {
+             return std::vector<std::string>{"Completed preparation. Starting...",
+                                             midicsvError(t, "ended by signal 9")};
+         }},
+        {"DidNotStart", kSong, true,
+         [&](StandInRun& t) {
+             return std::vector<std::string>{midicsvError(t, "it did not start"),
+                                             "Midicsv.exe: cannot start " +
+                                                 (t.app / "Midicsv.exe").string() + ": " +
+                                                 std::strerror(ENOENT)};
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInRun t;
+        t.log.setVerbose(true);
+        t.single("a.mid", row.content);
+        if (row.removeMidicsv)
+            fs::remove(t.app / "Midicsv.exe");
+        t.run.Button1Click();
+        ASSERT_EQ(t.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Error);
+        const auto expected = row.lastLines(t);
+        const auto& log = t.logLines();
+        ASSERT_GE(log.size(), expected.size());
+        EXPECT_EQ(
+            std::vector<std::string>(log.end() - static_cast<long>(expected.size()), log.end()),
+            expected);
+    }
+}
+
+TEST(Run, TwoSourcesWithOneNewFileAreRefused) {
+    // Names that differ only in letter case are two files here, and would both make one new
+    // file; so would two spellings of one folder. Nothing is converted.
+    struct Row {
+        const char* name;
+        std::function<void(StandInRun&)> setup;
+        std::pair<std::string, std::string> sources;
+        std::string shared;
+    } rows[] = {
+        {"SameFolder",
+         [](StandInRun& t) {
+             t.folder({{"Groove.mid", kSong}, {"Groove.MID", kSong}}, false, true);
+         },
+         {"src/Groove.mid", "src/Groove.MID"},
+         "src/Groove_x.mid"},
+        {"OtherTargetFolder",
+         [](StandInRun& t) {
+             t.folder({{"Groove.mid", kSong}, {"Groove.MID", kSong}, {"c.mid", kSong}}, false,
+                      false);
+         },
+         {"src/Groove.mid", "src/Groove.MID"},
+         "out/Groove_x.mid"},
+        {"SubFolder",
+         [](StandInRun& t) {
+             t.folder({{"a.mid", kSong}, {"deep/Groove.Mid", kSong}, {"deep/Groove.mid", kSong}},
+                      true, true);
+         },
+         {"src/deep/Groove.Mid", "src/deep/Groove.mid"},
+         "src/deep/Groove_x.mid"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInRun t;
+        row.setup(t);
+        const auto before = filesBelow(t.root.path());
+        t.run.Button1Click();
+        ASSERT_EQ(t.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Error);
+        EXPECT_EQ(t.dialogs.boxes[0].text,
+                  " Same new file!  \r\r Fail - Two source files would make the same new file... ");
+        // The listing order decides which of the two is named first.
+        const std::string& last = t.logLines().back();
+        const std::string a = (t.root.path() / row.sources.first).string();
+        const std::string b = (t.root.path() / row.sources.second).string();
+        const std::string shared = (t.root.path() / row.shared).string();
+        EXPECT_TRUE(last == "Fail - The source files " + a + " and " + b + " would both make " +
+                                shared + " - rename one of them..." ||
+                    last == "Fail - The source files " + b + " and " + a + " would both make " +
+                                shared + " - rename one of them...")
+            << last;
+        EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
+        EXPECT_EQ(filesBelow(t.root.path()), before);
+        EXPECT_EQ(t.setupText(), kSetupText);
+    }
+}
+
+TEST(Run, NamesThatDifferInLetterCaseOnlyRunWhereTheFileSystemTellsThemApart) {
+    // Two new files whose names differ in letter case only are two files on this file system.
+    StandInRun t;
+    t.folder({{"groove.mid", kSong}, {"Groove.mid", kSong}}, false, false);
+    t.run.Button1Click();
+    EXPECT_EQ(t.logLines().back(), "Finished with 2 midi files.");
+    EXPECT_EQ(filesBelow(t.out), (std::vector<std::string>{"Groove_x.mid", "groove_x.mid"}));
+}
+
+TEST(Run, NamesThatAreNoUtf8KeepTheirWholeBaseName) {
+    // A file name is bytes. Each new file lands beside its source under the source's full base
+    // name: Ren<E9>.mid does not become Re, and drums/<E9>.mid stays in drums.
+    StandInRun t;
+    t.folder({{"Re.mid", kSong}, {"Ren\xE9.mid", kSong}, {"drums/\xE9.mid", kSong}}, true, true);
+    t.run.Button1Click();
+    EXPECT_EQ(t.logLines().back(), "Finished with 3 midi files.");
+    EXPECT_EQ(filesBelow(t.src),
+              (std::vector<std::string>{"Re.mid", "Re_x.mid", "Ren\xE9.mid", "Ren\xE9_x.mid",
+                                        "drums/\xE9.mid", "drums/\xE9_x.mid"}));
+    for (const char* made : {"Re_x.mid", "Ren\xE9_x.mid", "drums/\xE9_x.mid"})
+        EXPECT_EQ(readText(t.src / made), kSongMapped) << made;
+
+    StandInRun folder;
+    folder.folder({{"Re.mid", kSong}, {"Ren\xE9.mid", kSong}}, false, false);
+    folder.run.Button1Click();
+    EXPECT_EQ(filesBelow(folder.out), (std::vector<std::string>{"Re_x.mid", "Ren\xE9_x.mid"}));
+}
+
+TEST(Run, AFileOfTheUsersAtTheCsvPathIsNeverReplaced) {
+    // The converter writes the CSV file and the run deletes it afterwards: a file already at
+    // that path refuses the run before anything is converted, whatever it is.
+    struct Row {
+        const char* name;
+        std::function<void(StandInRun&)> setup;
+        std::string existing; // relative to the root
+    } rows[] = {
+        {"SingleFile",
+         [](StandInRun& t) {
+             t.single("song.mid", kSong);
+             t.page.Edit3 = "";
+             writeText(t.out / "song.csv", "the user's own table");
+         },
+         "out/song.csv"},
+        {"SecondFileOfAFolder",
+         [](StandInRun& t) {
+             t.folder({{"a.mid", kSong}, {"b.mid", kSong}}, false, true);
+             writeText(t.src / "b_x.csv", "the user's own table");
+         },
+         "src/b_x.csv"},
+        {"SubFolder",
+         [](StandInRun& t) {
+             t.folder({{"a.mid", kSong}, {"deep/b.mid", kSong}}, true, true);
+             writeText(t.src / "deep/b_x.csv", "the user's own table");
+         },
+         "src/deep/b_x.csv"},
+        {"DanglingLink",
+         [](StandInRun& t) {
+             t.single("song.mid", kSong);
+             fs::create_symlink(t.root.path() / "nowhere.csv", t.out / "song_x.csv");
+         },
+         "out/song_x.csv"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInRun t;
+        row.setup(t);
+        const auto before = filesBelow(t.root.path());
+        t.run.Button1Click();
+        ASSERT_EQ(t.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Error);
+        EXPECT_EQ(t.dialogs.boxes[0].text,
+                  " File exists!  \r\r Fail - The csv file already exists... ");
+        EXPECT_EQ(t.logLines().back(), "Fail - The csv file " +
+                                           (t.root.path() / row.existing).string() +
+                                           " already exists - move it away or choose another "
+                                           "description to append...");
+        EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
+        EXPECT_EQ(filesBelow(t.root.path()), before);
+        EXPECT_TRUE(fs::is_symlink(t.root.path() / row.existing) ||
+                    readText(t.root.path() / row.existing) == "the user's own table");
+        EXPECT_EQ(t.setupText(), kSetupText);
+    }
+}
+
+TEST(Run, ASingleSourceThatIsNoRegularFileIsRefused) {
+    // A pipe would leave the converter, and the window, waiting for ever.
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "link to a pipe" : "pipe");
+        StandInRun t;
+        fs::create_directories(t.src);
+        ASSERT_EQ(::mkfifo((t.src / "pipe.mid").c_str(), 0600), 0);
+        if (link)
+            fs::create_symlink(t.src / "pipe.mid", t.src / "link.mid");
+        t.page.Edit1 = (t.src / (link ? "link.mid" : "pipe.mid")).string();
+        t.page.Edit2 = t.out.string();
+        t.run.Button1Click();
+        ASSERT_EQ(t.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(t.dialogs.boxes[0].text,
+                  " Not a file!  \r\r Fail - Source is not a regular file... ");
+        EXPECT_EQ(t.logLines().back(),
+                  "Fail - Source " + t.page.Edit1 + " is not a regular file...");
+        EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
+    }
+}
+
+TEST(Run, AFolderRunSkipsWhatIsNoRegularFile) {
+    StandInRun t;
+    t.folder({{"a.mid", kSong}, {"b.mid", kSong}}, false, false);
+    ASSERT_EQ(::mkfifo((t.src / "pipe.mid").c_str(), 0600), 0);
+    t.run.Button1Click();
+    EXPECT_EQ(t.logLines().front(), "Number of files to convert = 2");
+    EXPECT_EQ(t.logLines().back(), "Finished with 2 midi files.");
+}
+
+TEST(Run, AnAppFolderThatTakesNoNewFileStillGetsRunBatAndTheSetupFile) {
+    // The user may write run.bat and setup.txt but not the folder that holds them: both are
+    // rewritten in place. Run as another user when this is root.
+    StandInRun t;
+    t.single("a.mid", kSong);
+    writeText(t.app / "run.bat", "old\r\n");
+    const auto all = fs::perms::all;
+    for (const fs::path& p : {t.root.path(), t.src, t.out, t.app / "transposer"})
+        fs::permissions(p, all);
+    for (const char* f : {"run.bat", "setup.txt", "transposer/map.txt"})
+        fs::permissions(t.app / f, all);
+    fs::permissions(
+        t.app, all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+    const auto outcome = testing_support::inChild(
+        [&] {
+            t.run.Button1Click();
+            return t.logLines().back() == "Finished with 1 midi file." && t.dialogs.boxes.empty();
+        },
+        10, true);
+    fs::permissions(t.app, all);
+    EXPECT_TRUE(outcome.passed) << outcome.what();
+    EXPECT_EQ(readText(t.out / "a_x.mid"), kSongMapped);
+    EXPECT_EQ(readText(t.app / "run.bat"), "\"" + (t.app / "Csvmidi.exe").string() + "\" \"" +
+                                               (t.out / "a_x.csv").string() + "\" \"" +
+                                               (t.out / "a_x.mid").string() + "\"\r\n");
+    EXPECT_EQ(t.setupText(), "<MIDIFILE>\r\nmap.txt\r\n<MIDIFILE\\>\r\n<LASTM>map.txt\r\n");
 }
 
 } // namespace

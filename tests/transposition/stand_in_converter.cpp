@@ -4,8 +4,12 @@
 //
 // An input holding "FAIL:" and the program's own name (say "FAIL:Csvmidi.exe") makes it exit
 // with status 3 and write nothing; one holding "FAIL_AFTER_WRITE:" and its name makes it write
-// the copy and then exit with status 1.
+// the copy and then exit with status 1. "SAY:" and its name makes it write nothing, say on its
+// standard error "<name>: <input>: stand-in refused" and a second line, and exit with status 5;
+// "KILL:" and its name makes it end by signal 9.
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +44,12 @@ int standIn(const std::vector<fs::path>& argv) {
     const bool failAfterWrite = text.find("FAIL_AFTER_WRITE:" + name) != std::string::npos;
     if (text.find("FAIL:" + name) != std::string::npos)
         return 3;
+    if (text.find("SAY:" + name) != std::string::npos) {
+        std::fprintf(stderr, "%s: %s: stand-in refused\nsecond line\n", name.c_str(), argv[1]);
+        return 5;
+    }
+    if (text.find("KILL:" + name) != std::string::npos)
+        std::raise(SIGKILL);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << text;
     return out && !failAfterWrite ? 0 : 1;

@@ -28,7 +28,8 @@ SetupLists ReadSetupFile(const std::string& path, LineBuffer& memoView);
 void replaceLastUsed(LineBuffer& lines, const std::string& text);
 
 // Loads `path` into `memoView`, records `text` as last used, saves it back and clears
-// `memoView`. Throws FileError; the file is left as it was when it cannot be read.
+// `memoView`. Throws FileError; the file is left as it was when it cannot be read. A file in a
+// folder that takes no new file is rewritten in place (rewriteFile).
 void RecordLastUsed(const std::string& path, const std::string& text, LineBuffer& memoView);
 
 } // namespace tonalis

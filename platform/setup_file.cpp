@@ -1,5 +1,6 @@
 #include "setup_file.h"
 
+#include "files.h"
 #include "text.h"
 
 namespace tonalis {
@@ -53,7 +54,8 @@ void replaceLastUsed(LineBuffer& lines, const std::string& text) {
 void RecordLastUsed(const std::string& path, const std::string& text, LineBuffer& memoView) {
     memoView.load(path);
     replaceLastUsed(memoView, text);
-    memoView.save(path);
+    // Where the folder takes no new file but the file may be written, it is rewritten in place.
+    rewriteFile(path, memoView.encoded());
     memoView.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "setup_file.h"
 
+#include "../support/child_process.h"
 #include "../support/temp_dir.h"
 #include "errors.h"
 #include "files.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace tonalis;
@@ -193,4 +195,50 @@ TEST(SetupFile, MissingFileIsAnErrorAndNotCreated) {
     memoView.add("kept");
     EXPECT_THROW(RecordLastUsed(dir / "setup.txt", "Kit", memoView), FileError);
     EXPECT_FALSE(std::filesystem::exists(dir / "setup.txt"));
+}
+
+TEST(SetupFile, RewrittenInPlaceWhereItsFolderTakesNoNewFile) {
+    // The user may write setup.txt but not its folder (run as another user when this is root).
+    TempDir dir;
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::all);
+    const std::string before = "\xEF\xBB\xBF<MIDIFILE>\r\nKit A.txt\r\n<LASTM>Kit A.txt\r\nend";
+    writeFile(dir / "setup.txt", before);
+    fs::permissions(dir / "setup.txt", fs::perms::all);
+    fs::permissions(dir.path(), fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
+                                                   fs::perms::others_write));
+    const std::string path = dir / "setup.txt";
+    const auto outcome = testing_support::inChild(
+        [&] {
+            LineBuffer memoView;
+            RecordLastUsed(path, "Kit B.txt", memoView);
+            return memoView.count() == 0;
+        },
+        5, true);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_TRUE(outcome.passed) << outcome.what();
+    EXPECT_EQ(readFile(path), "\xEF\xBB\xBF<MIDIFILE>\r\nKit A.txt\r\n<LASTM>Kit B.txt\r\nend");
+    EXPECT_EQ(dir.entries(), (Lines{"setup.txt"}));
+}
+
+TEST(SetupFile, APipeIsAnErrorNotAHang) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "setup.txt").c_str(), 0600), 0);
+    const std::string path = dir / "setup.txt";
+    for (const bool record : {false, true}) {
+        SCOPED_TRACE(record ? "recording" : "reading");
+        const auto outcome = testing_support::inChild([&] {
+            LineBuffer memoView;
+            try {
+                if (record)
+                    RecordLastUsed(path, "Kit", memoView);
+                else
+                    ReadSetupFile(path, memoView);
+            } catch (const FileError&) {
+                return true;
+            }
+            return false;
+        });
+        EXPECT_TRUE(outcome.passed) << outcome.what();
+    }
 }

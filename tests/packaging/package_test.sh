@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The Debian package: built with CPack, its contents and fields, and the programs started from
+# it unpacked into a temporary root.
+#   package_test.sh BUILD_DIR SOURCE_DIR WITH_CLI(0|1) CASE
+set -uo pipefail
+
+build=$1
+source=$2
+with_cli=$3
+case_name=$4
+output=$build/package
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+expect_eq() { # WHAT ACTUAL EXPECTED
+    [ "$2" = "$3" ] || fail "$1: got [$2], expected [$3]"
+}
+
+package() {
+    local found=("$output"/tonalis_*.deb)
+    if [ "${#found[@]}" -ne 1 ] || [ ! -f "${found[0]}" ]; then
+        echo "no single package in $output: ${found[*]}" >&2
+        exit 1
+    fi
+    printf '%s\n' "${found[0]}"
+}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Unpacks the package into a temporary root.
+unpack() {
+    root=$tmp/root
+    dpkg-deb -x "$(package)" "$root" || exit 1
+}
+
+case $case_name in
+build)
+    rm -rf "$output"
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$output" || exit 1
+    deb=$(package)
+    dpkg-deb --info "$deb"
+    dpkg-deb --contents "$deb"
+    ;;
+
+contents)
+    deb=$(package)
+    # Every file with its permissions: programs executable, everything else read-only data.
+    expected=(
+        "-rwxr-xr-x ./usr/bin/tonalis"
+        "-rwxr-xr-x ./usr/libexec/tonalis/tonalis"
+        "-rwxr-xr-x ./usr/libexec/tonalis/Midicsv.exe"
+        "-rwxr-xr-x ./usr/libexec/tonalis/Csvmidi.exe"
+        "-rw-r--r-- ./usr/share/applications/tonalis.desktop"
+        "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/tonalis.svg"
+    )
+    if [ "$with_cli" = 1 ]; then
+        expected+=("-rwxr-xr-x ./usr/bin/tonalis-cli")
+    fi
+    while IFS= read -r file; do
+        expected+=("-rw-r--r-- ./usr/share/tonalis/template/$file")
+    done < <(cd "$source/data" &&
+        { find setup.txt Help.rtf README.html transposer -type f &&
+            find samples -type f -name '*.csv' | sed 's/\.csv$/.mid/'; })
+    expected_list=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
+    actual_list=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | LC_ALL=C sort)
+    expect_eq "files of the package" "$actual_list" "$expected_list"
+    expect_eq "owners other than root" "$(dpkg-deb --contents "$deb" | awk '$2 != "root/root"')" ""
+
+    expect_eq "name" "$(dpkg-deb --field "$deb" Package)" tonalis
+    depends=$(dpkg-deb --field "$deb" Depends)
+    for runtime in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libc6 libstdc++6; do
+        [[ ", $depends," == *", $runtime "* || ", $depends," == *", $runtime,"* ]] ||
+            fail "Depends lacks $runtime: $depends"
+    done
+    ;;
+
+start)
+    unpack
+    home="$tmp/home of user"
+    mkdir -p "$home"
+    work="$home/.local/share/tonalis"
+    out=$(cd "$tmp" && env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 \
+        QT_QPA_PLATFORM=offscreen TONALIS_START_CHECK=1 \
+        "$root/usr/bin/tonalis" 2>"$tmp/stderr")
+    expect_eq "status" "$?" 0
+    cat "$tmp/stderr" >&2
+    # The window read the setup file of the working folder: its page-1 list.
+    maps=$(tr -d '\r' <"$work/setup.txt" | awk '$0 == "<MIDIFILE\\>" { on = 0 } on { n++ }
+        $0 == "<MIDIFILE>" { on = 1 } END { print n }')
+    expect_eq "window" "$out" "Started in $work with $maps transposer files"
+    # The converters in the working folder are the installed ones, and they work.
+    csv=$("$work/Midicsv.exe" "$work/samples/gm_rock_groove.mid")
+    expect_eq "Midicsv.exe" "$?" 0
+    [[ "$csv" == *"Header"* ]] || fail "Midicsv.exe wrote no header: $csv"
+    if [ "$with_cli" = 1 ]; then
+        expect_eq "batch program in the working folder" "$(readlink "$work/tonalis-cli")" \
+            "$root/usr/bin/tonalis-cli"
+    fi
+
+    # The window keeps its own rule: where its files are missing it refuses to start.
+    mkdir "$tmp/empty"
+    out=$(cd "$tmp/empty" && env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 \
+        QT_QPA_PLATFORM=offscreen TONALIS_START_CHECK=1 \
+        "$root/usr/libexec/tonalis/tonalis" 2>"$tmp/stderr")
+    expect_eq "refusal status" "$?" 1
+    expect_eq "refusal" "$out" ""
+    grep -q "No Midicsv.exe" "$tmp/stderr" || fail "refusal box: $(cat "$tmp/stderr")"
+    ;;
+
+desktop_entry)
+    unpack
+    entry=$root/usr/share/applications/tonalis.desktop
+    desktop-file-validate "$entry" || fail "desktop-file-validate"
+    # The entry starts the launcher on the PATH and names the installed icon.
+    expect_eq "Exec" "$(sed -n 's/^Exec=//p' "$entry")" tonalis
+    expect_eq "Icon" "$(sed -n 's/^Icon=//p' "$entry")" tonalis
+    [ -x "$root/usr/bin/tonalis" ] || fail "no launcher on the PATH"
+    ;;
+
+*)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+
+[ "$failures" -eq 0 ]
