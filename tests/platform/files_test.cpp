@@ -42,7 +42,7 @@ bool contiguous(const Names& all, const std::string& prefix) {
 
 // Character devices of this system that a test may link to (one that is no device on this
 // machine is left out, so the tests never take a plain file for one).
-std::vector<std::string> characterDevices() {
+[[maybe_unused]] std::vector<std::string> characterDevices() {
     std::vector<std::string> found;
     for (const char* path : {"/dev/null", "/dev/zero", "/dev/full", "/dev/urandom"}) {
         struct stat st {};
@@ -163,6 +163,7 @@ TEST(Files, ErrorsCarryPathAndReason) {
     }
 }
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST(Files, ReadRefusesAnythingButARegularFileWithoutBlocking) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -187,6 +188,7 @@ TEST(Files, ReadRefusesAnythingButARegularFileWithoutBlocking) {
         EXPECT_TRUE(outcome.passed) << outcome.what();
     }
 }
+#endif
 
 TEST(Files, RewriteInPlaceWhereTheFolderTakesNoNewFile) {
     // The file may be written, its folder takes no new entry: a replacement through a file
@@ -314,6 +316,7 @@ TEST_F(MidiListing, Links) {
     EXPECT_NE(std::find(all.begin(), all.end(), dir / "top/linked.mid"), all.end());
 }
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST_F(MidiListing, RegularFilesOnly) {
     // A pipe, or a link to a device, named like a MIDI file is no source: a converter reading
     // it would wait for ever.
@@ -327,3 +330,4 @@ TEST_F(MidiListing, RegularFilesOnly) {
               sorted({top + "/.hidden.mid", top + "/B.MID", top + "/a.mid", top + "/sub/d.mid",
                       top + "/sub/deep/e.mId", top + "/other/f.mid", top + "/folder.mid/g.mid"}));
 }
+#endif

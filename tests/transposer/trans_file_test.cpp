@@ -278,6 +278,7 @@ TEST_F(TransLoad, FolderNameThrows) {
     EXPECT_TRUE(memoLog.lines().empty());
 }
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST_F(TransLoad, PipeThrowsInsteadOfWaiting) {
     std::filesystem::create_directories(dir.path() / "transposer");
     const std::string pipe = (dir.path() / "transposer" / "Kit P.txt").string();
@@ -296,3 +297,4 @@ TEST_F(TransLoad, PipeThrowsInsteadOfWaiting) {
     });
     EXPECT_TRUE(outcome.passed) << outcome.what();
 }
+#endif

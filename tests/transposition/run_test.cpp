@@ -399,11 +399,13 @@ TEST(Run, ConverterFailuresSayWhy) {
                                                  " (exit code 5); the csv file is kept",
                                              "Csvmidi.exe: " + csv + ": stand-in refused"};
          }},
+#ifndef _WIN32
         {"EndedBySignal", kSong + "KILL:Midicsv.exe\n", false,
          [&](StandInRun& t) {
              return std::vector<std::string>{"Completed preparation. Starting...",
                                              midicsvError(t, "ended by signal 9")};
          }},
+#endif
         {"DidNotStart", kSong, true,
          [&](StandInRun& t) {
              return std::vector<std::string>{midicsvError(t, "it did not start"),
@@ -571,6 +573,7 @@ TEST(Run, AFileOfTheUsersAtTheCsvPathIsNeverReplaced) {
     }
 }
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST(Run, ASingleSourceThatIsNoRegularFileIsRefused) {
     // A pipe would leave the converter, and the window, waiting for ever.
     for (const bool link : {false, true}) {
@@ -591,7 +594,9 @@ TEST(Run, ASingleSourceThatIsNoRegularFileIsRefused) {
         EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
     }
 }
+#endif
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST(Run, AFolderRunSkipsWhatIsNoRegularFile) {
     StandInRun t;
     t.folder({{"a.mid", kSong}, {"b.mid", kSong}}, false, false);
@@ -600,6 +605,7 @@ TEST(Run, AFolderRunSkipsWhatIsNoRegularFile) {
     EXPECT_EQ(t.logLines().front(), "Number of files to convert = 2");
     EXPECT_EQ(t.logLines().back(), "Finished with 2 midi files.");
 }
+#endif
 
 TEST(Run, AnAppFolderThatTakesNoNewFileStillGetsRunBatAndTheSetupFile) {
     // The user may write run.bat and setup.txt but not the folder that holds them: both are

@@ -45,11 +45,14 @@ int standIn(const std::vector<fs::path>& argv) {
     if (text.find("FAIL:" + name) != std::string::npos)
         return 3;
     if (text.find("SAY:" + name) != std::string::npos) {
-        std::fprintf(stderr, "%s: %s: stand-in refused\nsecond line\n", name.c_str(), argv[1]);
+        std::fprintf(stderr, "%s: %s: stand-in refused\nsecond line\n", name.c_str(),
+                     utf8(argv[1]).c_str());
         return 5;
     }
+#ifndef _WIN32
     if (text.find("KILL:" + name) != std::string::npos)
-        std::raise(SIGKILL);
+        std::raise(SIGKILL); // Windows has no signals to end a program by
+#endif
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << text;
     return out && !failAfterWrite ? 0 : 1;
