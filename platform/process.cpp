@@ -218,13 +218,12 @@ ProcessResult runAndWait(const std::string& program, const std::vector<std::stri
     if (!environment.empty())
         changed = environmentWith(environment);
     int fds[2];
-    if (pipe(fds) != 0) {
+    // Neither end reaches any other program this process starts (the child's standard error
+    // is a copy, which keeps no close-on-exec mark).
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         result.startError = std::strerror(errno);
         return result;
     }
-    // Neither end reaches any other program this process starts.
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
