@@ -3,6 +3,7 @@
 #include "file_io.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace tonalis::conv {
@@ -84,5 +85,22 @@ std::optional<CommandLine> startProgram(int argc, const char* const* argv, std::
     }
     return cl;
 }
+
+#ifdef _WIN32
+int runWithUtf8Arguments(int argc, const wchar_t* const* argv,
+                         int (*run)(int, const char* const*)) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < argc; ++i) {
+        const std::u8string utf8 = std::filesystem::path(argv[i]).u8string();
+        texts.emplace_back(utf8.begin(), utf8.end());
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& t : texts) {
+        pointers.push_back(t.c_str());
+    }
+    pointers.push_back(nullptr);
+    return run(argc, pointers.data());
+}
+#endif
 
 } // namespace tonalis::conv

@@ -28,6 +28,12 @@ std::optional<CommandLine> startProgram(int argc, const char* const* argv, std::
                                         const char* usage, void (*say)(const std::string&),
                                         int& status);
 
+#ifdef _WIN32
+// Windows hands a program its arguments in UTF-16 (wmain); runs `run` with them in UTF-8,
+// which the programs work in.
+int runWithUtf8Arguments(int argc, const wchar_t* const* argv, int (*run)(int, const char* const*));
+#endif
+
 // The name of an input or output in messages.
 std::string inputName(const std::string& path);
 std::string outputName(const std::string& path);

@@ -25,7 +25,7 @@ void say(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
 }
 
-int run(int argc, char** argv) {
+int run(int argc, const char* const* argv) {
     int status = 0;
     const auto cl = startProgram(argc, argv, "xz", kUsage, say, status);
     if (!cl)
@@ -75,9 +75,7 @@ int run(int argc, char** argv) {
     return r.errors > 0 ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int start(int argc, const char* const* argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
@@ -85,3 +83,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    return runWithUtf8Arguments(argc, argv, start);
+}
+#else
+int main(int argc, char** argv) {
+    return start(argc, argv);
+}
+#endif

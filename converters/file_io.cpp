@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,7 +38,7 @@ void binaryMode(std::FILE* f) {
 
 bool isFolder(const std::string& path) {
     std::error_code ec;
-    return fs::is_directory(path, ec);
+    return fs::is_directory(pathOf(path), ec);
 }
 
 std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
@@ -124,7 +125,7 @@ std::FILE* createNamedTemporary(const fs::path& folder, fs::path& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder / temporaryName(randomNumber());
         // "x": fail when the file exists, never open someone else's file.
-        if (std::FILE* f = openFile(temporary.string(), "wbx")) {
+        if (std::FILE* f = openFile(temporary, "wbx")) {
             holdLock(f);
             return f;
         }
@@ -245,15 +246,38 @@ std::FILE* openInput(const std::string& path, std::string& error) {
         error = "it is a folder";
         return nullptr;
     }
-    std::FILE* f = openFile(path, "rb");
+    std::FILE* f = openFile(pathOf(path), "rb");
     if (!f) {
         error = lastError();
     }
     return f;
 }
 
-std::FILE* openFile(const std::string& path, const char* mode) {
+fs::path pathOf(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::FILE* openFile(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+    // The wide calls: a narrow name would pass through the ANSI code page and lose letters.
+    const std::string_view m = mode;
+    if (m.find('x') != std::string_view::npos) {
+        // "x" (fail when the file exists) is not known to every C runtime of Windows.
+        const int fd =
+            _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd < 0) {
+            return nullptr;
+        }
+        std::FILE* f = _fdopen(fd, "wb");
+        if (!f) {
+            _close(fd);
+        }
+        return f;
+    }
+    return _wfopen(path.c_str(), std::wstring(m.begin(), m.end()).c_str());
+#else
     return std::fopen(path.c_str(), mode);
+#endif
 }
 
 std::string temporaryName(std::uint64_t random) {
@@ -338,7 +362,7 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
         return t;
     }
     fs::file_status status;
-    t->target_ = throughLinks(path, status);
+    t->target_ = throughLinks(pathOf(path), status);
     if (fs::is_directory(status)) {
         error = "it is a folder";
         return nullptr;
@@ -346,7 +370,7 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
     t->replaces_ = fs::is_regular_file(status);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         // A pipe, a device or a terminal: it cannot be replaced, only written to.
-        std::FILE* f = openFile(t->target_.string(), "wb");
+        std::FILE* f = openFile(t->target_, "wb");
         if (!f) {
             error = lastError();
             return nullptr;
@@ -457,7 +481,7 @@ bool sameFile(const std::string& a, const std::string& b) {
         return false;
     }
     std::error_code ec;
-    return fs::equivalent(a, b, ec) && !ec;
+    return fs::equivalent(pathOf(a), pathOf(b), ec) && !ec;
 }
 
 } // namespace tonalis::conv

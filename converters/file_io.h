@@ -35,9 +35,12 @@ private:
     void* mapping_ = nullptr;
 };
 
-// Opens the file named `path` with an fopen() mode: every file the programs open by name
-// goes through here.
-std::FILE* openFile(const std::string& path, const char* mode);
+// The path of a UTF-8 file name (the command line's names are UTF-8 on every system).
+std::filesystem::path pathOf(const std::string& utf8);
+
+// Opens the file `path` with an fopen() mode: every file the programs open by name goes
+// through here.
+std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 
 // Opens a file for reading (standard input for "-"), or returns nullptr and sets `error`.
 std::FILE* openInput(const std::string& path, std::string& error);

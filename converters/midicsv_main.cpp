@@ -43,7 +43,7 @@ public:
     void finish(std::size_t) override {}
 };
 
-int run(int argc, char** argv) {
+int run(int argc, const char* const* argv) {
     int status = 0;
     const auto cl = startProgram(argc, argv, "", kUsage, say, status);
     if (!cl)
@@ -84,9 +84,7 @@ int run(int argc, char** argv) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int start(int argc, const char* const* argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
@@ -94,3 +92,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    return runWithUtf8Arguments(argc, argv, start);
+}
+#else
+int main(int argc, char** argv) {
+    return start(argc, argv);
+}
+#endif

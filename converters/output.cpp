@@ -46,7 +46,8 @@ void Output::grow(std::size_t n) {
     while (capacity - used < n) {
         capacity *= 2;
     }
-    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    // Not zero-filled (plain new[]: make_unique_for_overwrite is missing from older macOS SDKs).
+    std::unique_ptr<char[]> bigger(new char[capacity]);
     if (used > 0) {
         std::memcpy(bigger.get(), begin_, used);
     }

@@ -15,6 +15,9 @@ packages=(
     fonts-dejavu-core                 # text in offscreen screenshots
     xvfb xauth                        # a virtual display for machines without one
     dpkg-dev file desktop-file-utils  # the Debian package: its dependencies and desktop entry
+    g++-mingw-w64-x86-64-posix        # the Windows cross-build
+    wine wine64                       # runs the Windows build's tests
+    googletest                        # GoogleTest's sources, built for Windows
 )
 
 as_root=()

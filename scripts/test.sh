@@ -7,3 +7,5 @@ bash scripts/build.sh
 # A short fuzzing run of the converters' readers (libFuzzer with sanitizers).
 bash bench/fuzz.sh 15
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The same core, converters and tests built for Windows, run under Wine.
+bash scripts/test-windows.sh

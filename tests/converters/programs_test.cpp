@@ -275,6 +275,24 @@ TEST(Programs, WrongCommandLinesAndUnreadableFilesGiveStatusTwo) {
     EXPECT_EQ(readText(work / "in.csv"), kCsvBefore + kCsvAfter);
 }
 
+TEST(Programs, NamesWithLettersBeyondAscii) {
+    TempFolder work;
+    const std::string midi = "Grüße ♪.mid", csv = "Ausgabe é.csv", back = "zurück ü.mid";
+    writeBytes(work.path() / pathOf(midi), kMidi);
+    const RunResult r = run(midicsv(), {midi, csv}, work.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readText(work.path() / pathOf(csv)), kCsvBefore + kCsvAfter);
+    EXPECT_EQ(run(csvmidi(), {csv, back}, work.path()).status, 0);
+    EXPECT_EQ(readBytes(work.path() / pathOf(back)), kMidi);
+    // Messages name the file as given; the same file under another spelling is still found.
+    EXPECT_EQ(run(midicsv(), {"fehlt ö.mid", "x.csv"}, work.path()).err,
+              "Midicsv.exe: fehlt ö.mid: cannot read: No such file or directory\n");
+    EXPECT_EQ(run(csvmidi(), {csv, "./" + csv}, work.path()).err,
+              "Csvmidi.exe: ./" + csv + ": is the input file; it is not overwritten\n");
+    // Nothing else is left in the folder, no temporary file either.
+    EXPECT_EQ(work.names(), (std::vector<std::string>{csv, midi, back}));
+}
+
 TEST(Programs, HelpGoesToStandardOutput) {
     TempFolder work;
     const RunResult r = run(csvmidi(), {"--help"}, work.path());

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
     std::istringstream in(text);
@@ -69,7 +67,7 @@ std::map<std::string, std::vector<std::string>> midoEvents(const std::vector<fs:
     for (const fs::path& f : files) {
         args.push_back(f.string());
     }
-    const RunResult r = run(kPython, args, work.path());
+    const RunResult r = run(python(), args, work.path());
     EXPECT_EQ(r.status, 0) << r.err;
     std::map<std::string, std::vector<std::string>> events;
     std::vector<std::string>* current = nullptr;
@@ -126,6 +124,9 @@ TEST(RoundTrip, FormatsZeroOneAndTwoComeBackByteForByte) {
 }
 
 TEST(IndependentReader, MidoFindsExactlyTheEventsOfTheCsv) {
+    if (python().empty()) {
+        GTEST_SKIP() << "no Python with mido can be started from this build's programs";
+    }
     TempFolder work;
     for (const char* option : {"", "-x"}) {
         SCOPED_TRACE(option);
@@ -154,14 +155,18 @@ std::vector<fs::path> debianMidiFiles() {
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         std::error_code ec;
         if ((ext == ".mid" || ext == ".kar") && fs::is_regular_file(p, ec)) {
-            found.insert(p);
+            // Absolute, so that a program started in another folder finds it (on Windows
+            // "/usr" means the root of the current drive).
+            found.insert(fs::absolute(p));
         }
     };
+#ifndef _WIN32
     TempFolder work;
     const RunResult listed = run("/usr/bin/dpkg", {"-L", "openttd-openmsx", "mma"}, work.path());
     for (const std::string& line : lines(listed.out)) {
         take(line);
     }
+#endif
     if (found.empty()) {
         for (const char* folder :
              {"/usr/share/games/openttd/baseset/openmsx", "/usr/share/doc/mma", "/usr/share/mma"}) {
@@ -186,9 +191,23 @@ protected:
     std::vector<fs::path> files_;
 };
 
+// The files whose round trip runs the programs. A Windows build takes every fourth file: its
+// tests run under Wine, where each program start costs a good part of a second.
+std::vector<fs::path> roundTripFiles(const std::vector<fs::path>& all) {
+#ifdef _WIN32
+    std::vector<fs::path> some;
+    for (std::size_t i = 0; i < all.size(); i += 4) {
+        some.push_back(all[i]);
+    }
+    return some;
+#else
+    return all;
+#endif
+}
+
 TEST_F(RealFiles, EveryFileRoundTripsThroughBothPrograms) {
     TempFolder work;
-    for (const fs::path& file : files_) {
+    for (const fs::path& file : roundTripFiles(files_)) {
         SCOPED_TRACE(file.string());
         const RunResult first = run(midicsv(), {file.string(), "a.csv"}, work.path());
         ASSERT_EQ(first.status, 0) << first.err;
@@ -205,6 +224,9 @@ TEST_F(RealFiles, EveryFileRoundTripsThroughBothPrograms) {
 
 TEST_F(RealFiles, MidoReadsTheSameEventsInEachFileAndInOurCopy) {
     using namespace tonalis::conv;
+    if (python().empty()) {
+        GTEST_SKIP() << "no Python with mido can be started from this build's programs";
+    }
     TempFolder work;
     std::vector<fs::path> all;
     for (std::size_t i = 0; i < files_.size(); ++i) {

@@ -53,6 +53,13 @@ struct RunResult {
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::filesystem::path& cwd, std::string_view input = {});
 
+// A path from a UTF-8 text with the platform's separators, and the UTF-8 text of a path.
+std::filesystem::path pathOf(std::string_view utf8);
+std::string utf8(const std::filesystem::path& p);
+
+// The Python interpreter that reads MIDI files with mido; empty where none can be started.
+std::string python();
+
 std::string midicsv();
 std::string csvmidi();
 std::filesystem::path fixture(std::string_view name);

@@ -42,7 +42,7 @@ bool contiguous(const Names& all, const std::string& prefix) {
 
 // Character devices of this system that a test may link to (one that is no device on this
 // machine is left out, so the tests never take a plain file for one).
-std::vector<std::string> characterDevices() {
+[[maybe_unused]] std::vector<std::string> characterDevices() {
     std::vector<std::string> found;
     for (const char* path : {"/dev/null", "/dev/zero", "/dev/full", "/dev/urandom"}) {
         struct stat st {};
@@ -54,8 +54,14 @@ std::vector<std::string> characterDevices() {
 
 } // namespace
 
+// Windows lets only administrators, or anyone in developer mode, make links.
+#define SKIP_WITHOUT_LINKS(dir)                                                                    \
+    if (!testing_support::canMakeLinks(dir))                                                       \
+    GTEST_SKIP() << "this user cannot make symbolic links here"
+
 TEST(Files, ExistenceFollowsLinks) {
     TempDir dir;
+    SKIP_WITHOUT_LINKS(dir.path());
     touch(dir / "file");
     fs::create_directory(dir.path() / "folder");
     fs::create_symlink(dir / "file", dir / "file-link");
@@ -95,16 +101,34 @@ TEST(Files, ReadAndWriteKeepBytes) {
 TEST(Files, WriteReplacesOnlyWhenComplete) {
     TempDir dir;
     writeFile(dir / "real.txt", "old");
-    fs::create_symlink(dir.path() / "real.txt", dir.path() / "link.txt");
-    writeFile(dir / "link.txt", "new");
-    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt")) << "a link is written through";
+    writeFile(dir / "real.txt", "new");
     EXPECT_EQ(readFile(dir / "real.txt"), "new");
 
     fs::create_directory(dir.path() / "folder");
     EXPECT_THROW(writeFile(dir / "folder", "x"), FileError);
     EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3)
-        << "no temporary file is left behind";
+    EXPECT_EQ(dir.entries(), (Names{"folder", "real.txt"})) << "no temporary file is left behind";
+}
+
+TEST(Files, WriteGoesThroughALink) {
+    TempDir dir;
+    SKIP_WITHOUT_LINKS(dir.path());
+    writeFile(dir / "real.txt", "old");
+    fs::create_symlink(dir.path() / "real.txt", dir.path() / "link.txt");
+    writeFile(dir / "link.txt", "new");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt")) << "a link is written through";
+    EXPECT_EQ(readFile(dir / "real.txt"), "new");
+    EXPECT_EQ(dir.entries(), (Names{"link.txt", "real.txt"}));
+}
+
+TEST(Files, NonAsciiNames) {
+    TempDir dir;
+    const std::string name = dir / "Grüße ♪ ï.txt";
+    writeFile(name, "x");
+    EXPECT_TRUE(fileExists(name));
+    EXPECT_EQ(readFile(name), "x");
+    EXPECT_EQ(dir.entries(), (Names{"Grüße ♪ ï.txt"}));
+    EXPECT_TRUE(deleteFile(name));
 }
 
 TEST(Files, ErrorsCarryPathAndReason) {
@@ -139,6 +163,7 @@ TEST(Files, ErrorsCarryPathAndReason) {
     }
 }
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST(Files, ReadRefusesAnythingButARegularFileWithoutBlocking) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -163,6 +188,7 @@ TEST(Files, ReadRefusesAnythingButARegularFileWithoutBlocking) {
         EXPECT_TRUE(outcome.passed) << outcome.what();
     }
 }
+#endif
 
 TEST(Files, RewriteInPlaceWhereTheFolderTakesNoNewFile) {
     // The file may be written, its folder takes no new entry: a replacement through a file
@@ -264,16 +290,17 @@ TEST_F(MidiListing, OneFolderNamesWithoutFolders) {
 
 TEST_F(MidiListing, RecursiveFullPathsDepthFirst) {
     const Names all = listMidiFilesRecursive(top);
-    EXPECT_EQ(sorted(all),
-              sorted({top + "/.hidden.mid", top + "/B.MID", top + "/a.mid", top + "/sub/d.mid",
-                      top + "/sub/deep/e.mId", top + "/other/f.mid", top + "/folder.mid/g.mid"}));
+    EXPECT_EQ(sorted(all), sorted({dir / "top/.hidden.mid", dir / "top/B.MID", dir / "top/a.mid",
+                                   dir / "top/sub/d.mid", dir / "top/sub/deep/e.mId",
+                                   dir / "top/other/f.mid", dir / "top/folder.mid/g.mid"}));
     // A sub-folder's files come together, where the sub-folder stands.
-    EXPECT_TRUE(contiguous(all, top + "/sub/"));
-    EXPECT_TRUE(contiguous(all, top + "/other/"));
-    EXPECT_TRUE(contiguous(all, top + "/folder.mid/"));
+    EXPECT_TRUE(contiguous(all, dir / "top/sub/"));
+    EXPECT_TRUE(contiguous(all, dir / "top/other/"));
+    EXPECT_TRUE(contiguous(all, dir / "top/folder.mid/"));
 }
 
 TEST_F(MidiListing, Links) {
+    SKIP_WITHOUT_LINKS(dir.path());
     touch(dir / "outside.mid");
     fs::create_directories(dir.path() / "elsewhere");
     touch(dir / "elsewhere/h.mid");
@@ -286,9 +313,10 @@ TEST_F(MidiListing, Links) {
     EXPECT_EQ(sorted(listMidiFiles(top)), (Names{".hidden.mid", "B.MID", "a.mid", "linked.mid"}));
     const Names all = listMidiFilesRecursive(top);
     EXPECT_EQ(all.size(), 8u);
-    EXPECT_NE(std::find(all.begin(), all.end(), top + "/linked.mid"), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), dir / "top/linked.mid"), all.end());
 }
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST_F(MidiListing, RegularFilesOnly) {
     // A pipe, or a link to a device, named like a MIDI file is no source: a converter reading
     // it would wait for ever.
@@ -302,3 +330,4 @@ TEST_F(MidiListing, RegularFilesOnly) {
               sorted({top + "/.hidden.mid", top + "/B.MID", top + "/a.mid", top + "/sub/d.mid",
                       top + "/sub/deep/e.mId", top + "/other/f.mid", top + "/folder.mid/g.mid"}));
 }
+#endif

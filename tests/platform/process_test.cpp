@@ -18,7 +18,7 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const std::string kHelper = std::string(TONALIS_BIN_DIR) + "/args_helper";
+const std::string kHelper = std::string(TONALIS_BIN_DIR) + "/args_helper" TONALIS_EXE_SUFFIX;
 
 Args recorded(const std::string& path) {
     Args args;

@@ -221,6 +221,7 @@ TEST(SetupFile, RewrittenInPlaceWhereItsFolderTakesNoNewFile) {
     EXPECT_EQ(dir.entries(), (Lines{"setup.txt"}));
 }
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST(SetupFile, APipeIsAnErrorNotAHang) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "setup.txt").c_str(), 0600), 0);
@@ -242,3 +243,4 @@ TEST(SetupFile, APipeIsAnErrorNotAHang) {
         EXPECT_TRUE(outcome.passed) << outcome.what();
     }
 }
+#endif

@@ -8,13 +8,17 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tonalis::testing_support {
 
+#ifndef _WIN32
 // The user the child becomes when the test runs as root.
 inline constexpr uid_t kUnprivileged = 65534;
+#endif
 
 struct ChildOutcome {
     bool passed = false;   // `check` returned true
@@ -24,6 +28,17 @@ struct ChildOutcome {
 
 // Runs `check` in a forked child that ends after `seconds`. With `unprivileged`, a child of the
 // root user first becomes kUnprivileged, so that file permissions bind it.
+#ifdef _WIN32
+// Windows has no fork: the check runs in this process, without a time limit or other rights.
+inline ChildOutcome inChild(const std::function<bool()>& check, unsigned = 5, bool = false) {
+    ChildOutcome outcome;
+    try {
+        outcome.passed = check();
+    } catch (...) {
+    }
+    return outcome;
+}
+#else
 inline ChildOutcome inChild(const std::function<bool()>& check, unsigned seconds = 5,
                             bool unprivileged = false) {
     const pid_t pid = ::fork();
@@ -48,5 +63,6 @@ inline ChildOutcome inChild(const std::function<bool()>& check, unsigned seconds
     outcome.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return outcome;
 }
+#endif
 
 } // namespace tonalis::testing_support

@@ -257,7 +257,7 @@ TEST_F(TransLoad, ReadsTheNamedFileUnchanged) {
 TEST_F(TransLoad, MissingFileThrowsBeforeLogging) {
     memoData.add("earlier content");
     RunLog log(memoLog, true);
-    const std::string expected = appFolder() + "/transposer/Kit B.txt";
+    const std::string expected = dir / "transposer/Kit B.txt";
     try {
         LoadMidiTrans(appFolder(), "Kit B.txt", memoData, log);
         FAIL() << "no FileError";
@@ -278,6 +278,7 @@ TEST_F(TransLoad, FolderNameThrows) {
     EXPECT_TRUE(memoLog.lines().empty());
 }
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST_F(TransLoad, PipeThrowsInsteadOfWaiting) {
     std::filesystem::create_directories(dir.path() / "transposer");
     const std::string pipe = (dir.path() / "transposer" / "Kit P.txt").string();
@@ -296,3 +297,4 @@ TEST_F(TransLoad, PipeThrowsInsteadOfWaiting) {
     });
     EXPECT_TRUE(outcome.passed) << outcome.what();
 }
+#endif

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tonalis;
 
 namespace {
@@ -83,8 +85,23 @@ void PrintTo(const PathCase& c, std::ostream* os) {
 
 class Paths : public testing::TestWithParam<PathCase> {};
 
+// The table is written with "/"; on Windows the same cases run with "\\".
+std::string native(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
+
+PathCase native(PathCase c) {
+    for (std::string* s : {&c.page.Edit1, &c.page.Edit2, &c.entry, &c.expected.inputPath,
+                           &c.expected.targetFolder, &c.expected.CsvPath, &c.expected.midiPath})
+        *s = native(*s);
+    return c;
+}
+
 TEST_P(Paths, DerivedByMode) {
-    const PathCase& c = GetParam();
+    const PathCase c = native(GetParam());
     const FilePaths p = pathsForFile(c.page, c.entry);
     EXPECT_EQ(p.SourceFileName, c.expected.SourceFileName);
     EXPECT_EQ(p.BaseName, c.expected.BaseName);

@@ -6,8 +6,6 @@
 #include "test_folder.h"
 #include "transposition_run.h"
 
-#include <unistd.h>
-
 namespace tonalis::test {
 
 class RecordingWindow : public RunWindow {
@@ -40,10 +38,12 @@ struct RunHarness {
         if (converters != Converters::None) {
             const fs::path bin = TONALIS_BIN_DIR;
             const bool real = converters == Converters::Real;
-            installProgram(bin / (real ? "Midicsv.exe" : "transposition_stand_in"), app,
-                           "Midicsv.exe");
-            installProgram(bin / (real ? "Csvmidi.exe" : "transposition_stand_in"), app,
-                           "Csvmidi.exe");
+            installProgram(bin /
+                               (real ? "Midicsv.exe" : "transposition_stand_in" TONALIS_EXE_SUFFIX),
+                           app, "Midicsv.exe");
+            installProgram(bin /
+                               (real ? "Csvmidi.exe" : "transposition_stand_in" TONALIS_EXE_SUFFIX),
+                           app, "Csvmidi.exe");
         }
         writeText(app / "setup.txt", kSetupText);
         page.ComboBox1 = "map.txt";

@@ -45,15 +45,15 @@ struct StandInRun : RunHarness {
         page.Edit3 = "_x";
     }
     void single(const std::string& name, const std::string& text) {
-        writeText(src / name, text);
+        writeText(src / pathOf(name), text);
         page.RadioButton1 = true;
-        page.Edit1 = (src / name).string();
+        page.Edit1 = textOf(src / pathOf(name));
         page.Edit2 = out.string();
     }
     void folder(const std::vector<std::pair<std::string, std::string>>& files, bool subFolders,
                 bool sameFolder) {
         for (const auto& [name, text] : files)
-            writeText(src / name, text);
+            writeText(src / pathOf(name), text);
         page.RadioButton1 = false;
         page.CheckBox3 = subFolders;
         page.RadioButton4 = sameFolder;
@@ -67,8 +67,8 @@ TEST(Run, SingleFile) {
     t.single("Chanté.mid", kSong);
     t.run.Button1Click();
 
-    const std::string csv = (t.out / "Chanté_x.csv").string();
-    const std::string mid = (t.out / "Chanté_x.mid").string();
+    const std::string csv = textOf(t.out / pathOf("Chanté_x.csv"));
+    const std::string mid = textOf(t.out / pathOf("Chanté_x.mid"));
     EXPECT_EQ(t.logLines(), (std::vector<std::string>{
                                 "Number of files to convert = 1",
                                 "Source file = " + t.page.Edit1,
@@ -77,9 +77,9 @@ TEST(Run, SingleFile) {
                                 "Finished with 1 midi file.",
                             }));
     EXPECT_TRUE(t.dialogs.boxes.empty());
-    EXPECT_EQ(readText(mid), kSongMapped);
-    EXPECT_FALSE(fs::exists(csv));
-    EXPECT_EQ(readText(t.src / "Chanté.mid"), kSong);
+    EXPECT_EQ(readText(pathOf(mid)), kSongMapped);
+    EXPECT_FALSE(fs::exists(pathOf(csv)));
+    EXPECT_EQ(readText(t.src / pathOf("Chanté.mid")), kSong);
     EXPECT_EQ(t.run.SourceFileName, "Chanté.mid");
     EXPECT_EQ(t.run.BaseName, "Chanté");
     EXPECT_EQ(t.run.CsvPath, csv);
@@ -111,7 +111,7 @@ TEST(Run, VerboseLogOfOneFile) {
     t.run.Button1Click();
     const std::string csv = (t.out / "s_x.csv").string();
     const std::string mid = (t.out / "s_x.mid").string();
-    const std::string app = t.app.string();
+    const std::string app = (t.app / "").string();
     EXPECT_EQ(
         t.logLines(),
         (std::vector<std::string>{
@@ -122,7 +122,7 @@ TEST(Run, VerboseLogOfOneFile) {
             "Source file = " + t.page.Edit1,
             "csv name = " + csv,
             "Target folder = " + t.out.string(),
-            "Command to run: \"" + app + "/Midicsv.exe\" \"" + t.page.Edit1 + "\" \"" + csv + "\"",
+            "Command to run: \"" + app + "Midicsv.exe\" \"" + t.page.Edit1 + "\" \"" + csv + "\"",
             "Completed preparation. Starting...",
             "Completed loading csv...",
             "Checking Trans file for Header and Footer...",
@@ -137,7 +137,7 @@ TEST(Run, VerboseLogOfOneFile) {
             "Changed midi 36 for midi 38",
             "Changed midi 36 for midi 38",
             "New csv file created: " + csv,
-            "Command to run: \"" + app + "/Csvmidi.exe\" \"" + csv + "\" \"" + mid + "\"",
+            "Command to run: \"" + app + "Csvmidi.exe\" \"" + csv + "\" \"" + mid + "\"",
             "Completed final preparation...",
             "Done - changed midi 2 times.",
             "Finished with 1 midi file.",
@@ -399,11 +399,13 @@ TEST(Run, ConverterFailuresSayWhy) {
                                                  " (exit code 5); the csv file is kept",
                                              "Csvmidi.exe: " + csv + ": stand-in refused"};
          }},
+#ifndef _WIN32
         {"EndedBySignal", kSong + "KILL:Midicsv.exe\n", false,
          [&](StandInRun& t) {
              return std::vector<std::string>{"Completed preparation. Starting...",
                                              midicsvError(t, "ended by signal 9")};
          }},
+#endif
         {"DidNotStart", kSong, true,
          [&](StandInRun& t) {
              return std::vector<std::string>{midicsvError(t, "it did not start"),
@@ -571,6 +573,7 @@ TEST(Run, AFileOfTheUsersAtTheCsvPathIsNeverReplaced) {
     }
 }
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST(Run, ASingleSourceThatIsNoRegularFileIsRefused) {
     // A pipe would leave the converter, and the window, waiting for ever.
     for (const bool link : {false, true}) {
@@ -591,7 +594,9 @@ TEST(Run, ASingleSourceThatIsNoRegularFileIsRefused) {
         EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
     }
 }
+#endif
 
+#ifndef _WIN32 // named pipes are POSIX
 TEST(Run, AFolderRunSkipsWhatIsNoRegularFile) {
     StandInRun t;
     t.folder({{"a.mid", kSong}, {"b.mid", kSong}}, false, false);
@@ -600,6 +605,7 @@ TEST(Run, AFolderRunSkipsWhatIsNoRegularFile) {
     EXPECT_EQ(t.logLines().front(), "Number of files to convert = 2");
     EXPECT_EQ(t.logLines().back(), "Finished with 2 midi files.");
 }
+#endif
 
 TEST(Run, AnAppFolderThatTakesNoNewFileStillGetsRunBatAndTheSetupFile) {
     // The user may write run.bat and setup.txt but not the folder that holds them: both are

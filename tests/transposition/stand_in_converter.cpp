@@ -14,34 +14,57 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
-    const fs::path self(argv[0]);
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+int standIn(const std::vector<fs::path>& argv) {
+    const fs::path& self = argv[0];
+    const std::string name = utf8(self.filename());
     {
         std::ofstream calls(self.parent_path() / "calls.txt", std::ios::app | std::ios::binary);
-        calls << self.filename().string();
-        for (int i = 1; i < argc; ++i)
-            calls << '\t' << argv[i];
+        calls << name;
+        for (std::size_t i = 1; i < argv.size(); ++i)
+            calls << '\t' << utf8(argv[i]);
         calls << '\n';
     }
-    if (argc != 3)
+    if (argv.size() != 3)
         return 2;
     std::ifstream in(argv[1], std::ios::binary);
     if (!in)
         return 2;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string name = self.filename().string();
     const bool failAfterWrite = text.find("FAIL_AFTER_WRITE:" + name) != std::string::npos;
     if (text.find("FAIL:" + name) != std::string::npos)
         return 3;
     if (text.find("SAY:" + name) != std::string::npos) {
-        std::fprintf(stderr, "%s: %s: stand-in refused\nsecond line\n", name.c_str(), argv[1]);
+        std::fprintf(stderr, "%s: %s: stand-in refused\nsecond line\n", name.c_str(),
+                     utf8(argv[1]).c_str());
         return 5;
     }
+#ifndef _WIN32
     if (text.find("KILL:" + name) != std::string::npos)
-        std::raise(SIGKILL);
+        std::raise(SIGKILL); // Windows has no signals to end a program by
+#endif
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << text;
     return out && !failAfterWrite ? 0 : 1;
+}
+
+} // namespace
+
+// Arguments as paths: on Windows from their UTF-16 form, elsewhere as the bytes given.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
+int main(int argc, char** argv) {
+#endif
+    return standIn(std::vector<fs::path>(argv, argv + argc));
 }

@@ -16,6 +16,8 @@ namespace tonalis::test {
 namespace fs = std::filesystem;
 
 using TempFolder = testing_support::TempDir;
+using testing_support::pathOf;
+using testing_support::textOf;
 
 inline void writeText(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -50,12 +52,14 @@ inline std::string mapLine(int source, int target) {
     return line;
 }
 
-// Every file below `folder`, as paths relative to it, sorted.
+// Every file below `folder`, as paths relative to it with "/" between their parts, sorted.
 inline std::vector<std::string> filesBelow(const fs::path& folder) {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file())
-            out.push_back(fs::relative(e.path(), folder).string());
+        if (e.is_regular_file()) {
+            const std::u8string relative = fs::relative(e.path(), folder).generic_u8string();
+            out.emplace_back(relative.begin(), relative.end());
+        }
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Cross-builds the core, the converters and their tests for Windows with MinGW-w64 into
+# build-windows/ and runs the tests under Wine. Wine works in a fresh prefix in a temporary
+# folder, which is removed at the end; it needs no display and no input.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/tonalis-wine.XXXXXX")"
+export WINEPREFIX
+export WINEDEBUG=-all
+# No prompts to install Wine's .NET or HTML engines.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+finish() {
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+}
+trap finish EXIT
+
+# One Wine server serves every program of the run; the prefix is made once, here.
+wineserver -p </dev/null
+wineboot --init </dev/null >/dev/null 2>&1 || {
+    echo "Wine could not set up its prefix in $WINEPREFIX" >&2
+    exit 1
+}
+
+cmake --preset windows-mingw </dev/null
+cmake --build --preset windows-mingw -j"$(nproc)" </dev/null
+# Written for POSIX and not yet made to run on Windows (stderr capture and signals of the
+# process layer, links, letter case, names that are no UTF-8): left out here until they are.
+not_yet_on_windows='^(Process\.RunAndWaitTellsHowItEndedAndWhatItSaid|Process\.RunAndWaitSaysWhyItDidNotStart'
+not_yet_on_windows+='|Files\.RewriteInPlaceWhereTheFolderTakesNoNewFile|Files\.EntryExistsTakesDanglingLinks'
+not_yet_on_windows+='|Files\.LetterCaseOfThisFileSystem|Run\.ConverterFailuresSayWhy'
+not_yet_on_windows+='|Run\.TwoSourcesWithOneNewFileAreRefused'
+not_yet_on_windows+='|Run\.NamesThatDifferInLetterCaseOnlyRunWhereTheFileSystemTellsThemApart'
+not_yet_on_windows+='|Run\.NamesThatAreNoUtf8KeepTheirWholeBaseName|Run\.AFileOfTheUsersAtTheCsvPathIsNeverReplaced)$'
+ctest --preset windows-mingw -j"$(nproc)" -E "$not_yet_on_windows" </dev/null
