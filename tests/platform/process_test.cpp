@@ -115,6 +115,8 @@ TEST(Process, RunAndWaitTellsHowItEndedAndWhatItSaid) {
     }
 }
 
+#ifndef _WIN32
+// Added entries reach POSIX programs only.
 TEST(Process, RunAndWaitAddsToTheEnvironment) {
     ASSERT_EQ(setenv("TONALIS_TEST_KEPT", "kept", 1), 0);
     ASSERT_EQ(setenv("TONALIS_TEST_SET", "old", 1), 0);
@@ -127,6 +129,7 @@ TEST(Process, RunAndWaitAddsToTheEnvironment) {
     EXPECT_EQ(firstErrorLine(plain.errorOutput), "kept old");
     EXPECT_EQ(firstErrorLine(added.errorOutput), "kept new a=b");
 }
+#endif
 
 TEST(Process, RunAndWaitSaysWhyItDidNotStart) {
     TempDir dir;
