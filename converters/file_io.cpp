@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -301,6 +302,13 @@ bool isTemporaryName(std::string_view name) {
     return true;
 }
 
+bool temporariesCleared(const fs::path& folder) {
+    // Reading a folder of thousands of files costs more than the rest of a small conversion;
+    // a caller that runs the converters many times into one folder clears it once.
+    const char* cleared = std::getenv(kTemporariesClearedVariable);
+    return cleared && *cleared && folder == fs::path(cleared);
+}
+
 void removeStaleTemporaries(const fs::path& folder) {
 #ifdef _WIN32
     std::error_code ec;
@@ -372,7 +380,9 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
         return t;
     }
     const fs::path folder = folderOf(t->target_);
-    removeStaleTemporaries(folder);
+    if (!temporariesCleared(folder)) {
+        removeStaleTemporaries(folder);
+    }
 #ifdef __linux__
     t->file_ = createUnnamedTemporary(folder);
     t->kind_ = Kind::Unnamed;

@@ -97,6 +97,11 @@ std::string temporaryName(std::uint64_t random);
 bool isTemporaryName(std::string_view name);
 // Removes the temporary output files in `folder` that no process is writing any more.
 void removeStaleTemporaries(const std::filesystem::path& folder);
+// The environment variable by which a caller says that it has had the stale temporary files
+// of a folder (its value) removed already; output there then skips removeStaleTemporaries().
+inline constexpr const char* kTemporariesClearedVariable = "TONALIS_TEMPORARIES_CLEARED";
+// True when the environment says so for `folder`.
+bool temporariesCleared(const std::filesystem::path& folder);
 
 // True when both name the same existing file.
 bool sameFile(const std::string& a, const std::string& b);

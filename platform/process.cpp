@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <algorithm>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -97,7 +98,8 @@ std::string systemMessage(DWORD code) {
 
 } // namespace
 
-ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args) {
+ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args,
+                         [[maybe_unused]] const std::vector<std::string>& environment) {
     ProcessResult result;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -178,6 +180,25 @@ struct ArgVector {
     }
 };
 
+// This process's environment with `additions` ("NAME=value") in place of entries of the same
+// names; the additions must outlive it.
+std::vector<char*> environmentWith(const std::vector<std::string>& additions) {
+    std::vector<char*> out;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const bool replaced = std::any_of(additions.begin(), additions.end(), [&](const auto& a) {
+            const std::size_t eq = a.find('=');
+            return entry.size() > eq && entry.compare(0, eq + 1, a, 0, eq + 1) == 0;
+        });
+        if (!replaced)
+            out.push_back(*e);
+    }
+    for (const auto& a : additions)
+        out.push_back(const_cast<char*>(a.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
 // Waits for the child; its raw status, or none when waiting failed.
 bool waitFor(pid_t pid, int& status) {
     while (waitpid(pid, &status, 0) < 0) {
@@ -189,23 +210,26 @@ bool waitFor(pid_t pid, int& status) {
 
 } // namespace
 
-ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args) {
+ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
     ProcessResult result;
     ArgVector call(program, args);
+    std::vector<char*> changed;
+    if (!environment.empty())
+        changed = environmentWith(environment);
     int fds[2];
-    if (pipe(fds) != 0) {
+    // Neither end reaches any other program this process starts (the child's standard error
+    // is a copy, which keeps no close-on-exec mark).
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         result.startError = std::strerror(errno);
         return result;
     }
-    // Neither end reaches any other program this process starts.
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     pid_t pid = 0;
-    const int failed =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, call.argv.data(), environ);
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, call.argv.data(),
+                                   environment.empty() ? environ : changed.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (failed != 0) {

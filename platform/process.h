@@ -22,8 +22,10 @@ struct ProcessResult {
 
 // Like executeAndWait, but the program's standard error comes through a pipe into the result
 // (its start, up to a few kilobytes; the rest is read and dropped so the program never waits
-// on a full pipe).
-ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args);
+// on a full pipe). `environment` adds "NAME=value" entries to the program's environment,
+// replacing this process's entries of the same names.
+ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment = {});
 
 // The first line of a program's error output, without its line break and surrounding blanks.
 std::string firstErrorLine(const std::string& errorOutput);

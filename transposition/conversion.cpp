@@ -19,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The converters' name for the variable that says a folder's stale temporary files are gone.
+constexpr const char* kTemporariesClearedVariable = "TONALIS_TEMPORARIES_CLEARED";
+
 // What lies at a path, to tell afterwards whether a program wrote there; one status call.
 struct FileStamp {
     bool exists = false;
@@ -70,6 +73,20 @@ std::string TranspositionRun::fileListEntry(int i) const {
     return FileList->at(static_cast<std::size_t>(i));
 }
 
+ProcessResult TranspositionRun::runConverter(const std::string& program, const std::string& input,
+                                             const std::string& output) {
+    // Each converter removes the stale temporary files of its output folder, which means
+    // reading the whole folder: once in a run is enough, the later calls are told so.
+    const std::string folder = fs::path(output).parent_path().string();
+    std::vector<std::string> environment;
+    if (!folder.empty() && folder == ClearedFolder)
+        environment.push_back(std::string(kTemporariesClearedVariable) + "=" + folder);
+    ProcessResult result = runAndWait(program, {input, output}, environment);
+    if (succeeded(result))
+        ClearedFolder = folder;
+    return result;
+}
+
 std::string TranspositionRun::recordCommand(const char* converter, const std::string& input,
                                             const std::string& output, bool deleteOldBatch) {
     const std::string program = joinPath(AppFolder, converter);
@@ -114,7 +131,7 @@ int TranspositionRun::DoMidi2csv(int i) {
 
     const std::string program = recordCommand(kMidiToCsv, paths.inputPath, CsvPath, false);
     log.detail("Completed preparation. Starting...");
-    const ProcessResult result = runAndWait(program, {paths.inputPath, CsvPath});
+    const ProcessResult result = runConverter(program, paths.inputPath, CsvPath);
     if (!succeeded(result)) {
         fail(BoxKind::Error,
              " Conversion failed!  \r\r Error - Midicsv.exe could not read the midi file... ",
@@ -144,7 +161,7 @@ int TranspositionRun::DoFileOutput() {
     const std::string program = recordCommand(kCsvToMidi, CsvPath, midiPath, true);
     log.detail("Completed final preparation...");
     const FileStamp before = FileStamp::of(midiPath);
-    const ProcessResult result = runAndWait(program, {CsvPath, midiPath});
+    const ProcessResult result = runConverter(program, CsvPath, midiPath);
     if (!succeeded(result)) {
         // A file the failed conversion wrote is removed; one it left alone stays.
         if (!(FileStamp::of(midiPath) == before))

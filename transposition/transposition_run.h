@@ -76,8 +76,13 @@ private:
                             const ProcessResult& result);
     void fail(BoxKind kind, const std::string& box, const std::string& logLine);
     std::string fileListEntry(int i) const;
+    // Starts a converter that writes `output`, and notes the folder it cleared.
+    ProcessResult runConverter(const std::string& program, const std::string& input,
+                               const std::string& output);
 
     std::string AppFolder;
+    // The folder whose stale temporary files a converter of this run has removed already.
+    std::string ClearedFolder;
     PageOne& page;
     Memos& memos;
     RunLog& log;

@@ -148,6 +148,26 @@ TEST(OutputFiles, StaleTemporaryFilesGoLiveOnesStay) {
     EXPECT_EQ(work.names(), (std::vector<std::string>{live, other, "in.mid", "out.csv"}));
 }
 
+TEST(OutputFiles, AFolderSaidToBeClearedIsNotReadForStaleFiles) {
+    TempFolder work;
+    writeBytes(work / "in.mid", kMidi);
+    const std::string stale = ".tonalis-0123456789ab.tmp";
+    writeText(work / stale, "half a file");
+    const fs::path elsewhere = work / "sub";
+    fs::create_directory(elsewhere);
+    writeText(elsewhere / stale, "half a file");
+    ASSERT_EQ(setenv("TONALIS_TEMPORARIES_CLEARED", work.path().c_str(), 1), 0);
+    const RunResult here = run(midicsv(), {"in.mid", (work / "out.csv").string()}, work.path());
+    // Another folder than the one named is cleared as always.
+    const RunResult there = run(midicsv(), {"in.mid", "sub/out.csv"}, work.path());
+    unsetenv("TONALIS_TEMPORARIES_CLEARED");
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_EQ(there.status, 0) << there.err;
+    EXPECT_TRUE(fs::exists(work / stale));
+    EXPECT_FALSE(fs::exists(elsewhere / stale));
+    EXPECT_TRUE(fs::exists(elsewhere / "out.csv"));
+}
+
 // The entries of /proc/PID/fd that name something in `folder`.
 bool holdsFileIn(pid_t pid, const fs::path& folder) {
     std::error_code ec;

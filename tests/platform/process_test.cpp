@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -113,6 +114,22 @@ TEST(Process, RunAndWaitTellsHowItEndedAndWhatItSaid) {
         EXPECT_LE(r.errorOutput.size(), 4096u);
     }
 }
+
+#ifndef _WIN32
+// Added entries reach POSIX programs only.
+TEST(Process, RunAndWaitAddsToTheEnvironment) {
+    ASSERT_EQ(setenv("TONALIS_TEST_KEPT", "kept", 1), 0);
+    ASSERT_EQ(setenv("TONALIS_TEST_SET", "old", 1), 0);
+    const char* script = "echo \"$TONALIS_TEST_KEPT $TONALIS_TEST_SET $TONALIS_TEST_NEW\" >&2";
+    const ProcessResult plain = runAndWait("/bin/sh", {"-c", script});
+    const ProcessResult added =
+        runAndWait("/bin/sh", {"-c", script}, {"TONALIS_TEST_SET=new", "TONALIS_TEST_NEW=a=b"});
+    unsetenv("TONALIS_TEST_KEPT");
+    unsetenv("TONALIS_TEST_SET");
+    EXPECT_EQ(firstErrorLine(plain.errorOutput), "kept old");
+    EXPECT_EQ(firstErrorLine(added.errorOutput), "kept new a=b");
+}
+#endif
 
 TEST(Process, RunAndWaitSaysWhyItDidNotStart) {
     TempDir dir;
