@@ -4,6 +4,8 @@
 #include <string_view>
 
 #ifdef _WIN32
+#include <cerrno>
+#include <cstring>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -96,6 +98,22 @@ std::string systemMessage(DWORD code) {
     return out;
 }
 
+// Why a program did not start, in the words the C library uses on every platform for the
+// common reasons, so that a log reads the same everywhere; the system's own text otherwise.
+std::string startErrorText(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+        return std::strerror(EACCES);
+    case ERROR_BAD_EXE_FORMAT:
+        return std::strerror(ENOEXEC);
+    default:
+        return systemMessage(code);
+    }
+}
+
 } // namespace
 
 ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args,
@@ -125,7 +143,7 @@ ProcessResult runAndWait(const std::string& program, const std::vector<std::stri
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
-        result.startError = systemMessage(startCode);
+        result.startError = startErrorText(startCode);
         return result;
     }
     result.started = true;

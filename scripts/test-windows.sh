@@ -26,12 +26,4 @@ wineboot --init </dev/null >/dev/null 2>&1 || {
 
 cmake --preset windows-mingw </dev/null
 cmake --build --preset windows-mingw -j"$(nproc)" </dev/null
-# Written for POSIX and not yet made to run on Windows (stderr capture and signals of the
-# process layer, links, letter case, names that are no UTF-8): left out here until they are.
-not_yet_on_windows='^(Process\.RunAndWaitTellsHowItEndedAndWhatItSaid|Process\.RunAndWaitSaysWhyItDidNotStart'
-not_yet_on_windows+='|Files\.RewriteInPlaceWhereTheFolderTakesNoNewFile|Files\.EntryExistsTakesDanglingLinks'
-not_yet_on_windows+='|Files\.LetterCaseOfThisFileSystem|Run\.ConverterFailuresSayWhy'
-not_yet_on_windows+='|Run\.TwoSourcesWithOneNewFileAreRefused'
-not_yet_on_windows+='|Run\.NamesThatDifferInLetterCaseOnlyRunWhereTheFileSystemTellsThemApart'
-not_yet_on_windows+='|Run\.NamesThatAreNoUtf8KeepTheirWholeBaseName|Run\.AFileOfTheUsersAtTheCsvPathIsNeverReplaced)$'
-ctest --preset windows-mingw -j"$(nproc)" -E "$not_yet_on_windows" </dev/null
+ctest --preset windows-mingw -j"$(nproc)" </dev/null

@@ -193,6 +193,9 @@ TEST(Files, ReadRefusesAnythingButARegularFileWithoutBlocking) {
 TEST(Files, RewriteInPlaceWhereTheFolderTakesNoNewFile) {
     // The file may be written, its folder takes no new entry: a replacement through a file
     // beside it fails, the rewrite in place does not. Run as another user when this is root.
+#ifdef _WIN32
+    GTEST_SKIP() << "folder rights are access lists there: a test user cannot drop them";
+#endif
     TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);
     const fs::path locked = dir.path() / "locked";
@@ -243,6 +246,7 @@ TEST(Files, RewriteInPlaceWhereTheFolderTakesNoNewFile) {
 
 TEST(Files, EntryExistsTakesDanglingLinks) {
     TempDir dir;
+    SKIP_WITHOUT_LINKS(dir.path());
     fs::create_symlink(dir / "missing", dir / "dangling");
     EXPECT_TRUE(entryExists(dir / "dangling"));
     EXPECT_FALSE(entryExists(dir / "missing"));
@@ -252,13 +256,18 @@ TEST(Files, EntryExistsTakesDanglingLinks) {
 }
 
 TEST(Files, LetterCaseOfThisFileSystem) {
-    // The test folder's file system tells names apart by letter case. An empty folder is probed
-    // with a file of its own, which is removed again.
+    // The test folder's file system tells names apart by letter case, except on Windows. An
+    // empty folder is probed with a file of its own, which is removed again.
+#ifdef _WIN32
+    const bool folds = true;
+#else
+    const bool folds = false;
+#endif
     TempDir dir;
-    EXPECT_FALSE(foldsLetterCase(dir.path().string()));
+    EXPECT_EQ(foldsLetterCase(dir.path().string()), folds);
     EXPECT_TRUE(dir.entries().empty());
     touch(dir / "Song.mid");
-    EXPECT_FALSE(foldsLetterCase(dir.path().string()));
+    EXPECT_EQ(foldsLetterCase(dir.path().string()), folds);
     EXPECT_EQ(dir.entries(), Names{"Song.mid"});
 }
 

@@ -19,6 +19,9 @@ using Args = std::vector<std::string>;
 namespace {
 
 const std::string kHelper = std::string(TONALIS_BIN_DIR) + "/args_helper" TONALIS_EXE_SUFFIX;
+#ifdef _WIN32
+const std::string kSayer = std::string(TONALIS_BIN_DIR) + "/stderr_helper" TONALIS_EXE_SUFFIX;
+#endif
 
 Args recorded(const std::string& path) {
     Args args;
@@ -90,11 +93,26 @@ TEST(Process, CommandLineQuotesEveryPart) {
 TEST(Process, RunAndWaitTellsHowItEndedAndWhatItSaid) {
     const struct {
         const char* name;
+#ifdef _WIN32
+        Args call; // what the helper writes to its standard error and how it ends
+#else
         std::string script;
+#endif
         int exitCode;
         int signal;
         std::string firstLine;
     } rows[] = {
+#ifdef _WIN32
+        // No shell to lean on there, and no signals.
+        {"Success", {"0"}, 0, 0, ""},
+        {"ExitCodeAndMessage",
+         {"4", "  x.mid: Permission denied \nmore\n"},
+         4,
+         0,
+         "x.mid: Permission denied"},
+        {"BlankLinesBeforeTheMessage", {"1", "\r\n\n why\r\nnext"}, 1, 0, "why"},
+        {"LongOutputIsReadToTheEnd", {"2", "x", "300000"}, 2, 0, std::string(4096, 'x')},
+#else
         {"Success", "echo out; exit 0", 0, 0, ""},
         {"ExitCodeAndMessage", "echo '  x.mid: Permission denied ' >&2; echo more >&2; exit 4", 4,
          0, "x.mid: Permission denied"},
@@ -103,10 +121,15 @@ TEST(Process, RunAndWaitTellsHowItEndedAndWhatItSaid) {
         // Far more than a pipe holds: the program is never left waiting on it.
         {"LongOutputIsReadToTheEnd", "head -c 300000 /dev/zero | tr '\\0' x >&2; exit 2", 2, 0,
          std::string(4096, 'x')},
+#endif
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+#ifdef _WIN32
+        const ProcessResult r = runAndWait(kSayer, row.call);
+#else
         const ProcessResult r = runAndWait("/bin/sh", {"-c", row.script});
+#endif
         EXPECT_TRUE(r.started);
         EXPECT_EQ(r.exitCode, row.exitCode);
         EXPECT_EQ(r.signal, row.signal);

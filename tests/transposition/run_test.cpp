@@ -3,6 +3,7 @@
 
 #include "../support/child_process.h"
 #include "errors.h"
+#include "files.h"
 #include "run_harness.h"
 
 #include <gtest/gtest.h>
@@ -436,6 +437,8 @@ TEST(Run, ConverterFailuresSayWhy) {
 TEST(Run, TwoSourcesWithOneNewFileAreRefused) {
     // Names that differ only in letter case are two files here, and would both make one new
     // file; so would two spellings of one folder. Nothing is converted.
+    if (foldsLetterCase(TempFolder().path().string()))
+        GTEST_SKIP() << "this file system takes names that differ in letter case for one name";
     struct Row {
         const char* name;
         std::function<void(StandInRun&)> setup;
@@ -492,6 +495,8 @@ TEST(Run, TwoSourcesWithOneNewFileAreRefused) {
 TEST(Run, NamesThatDifferInLetterCaseOnlyRunWhereTheFileSystemTellsThemApart) {
     // Two new files whose names differ in letter case only are two files on this file system.
     StandInRun t;
+    if (foldsLetterCase(t.root.path().string()))
+        GTEST_SKIP() << "this file system takes names that differ in letter case for one name";
     t.folder({{"groove.mid", kSong}, {"Groove.mid", kSong}}, false, false);
     t.run.Button1Click();
     EXPECT_EQ(t.logLines().back(), "Finished with 2 midi files.");
@@ -501,6 +506,9 @@ TEST(Run, NamesThatDifferInLetterCaseOnlyRunWhereTheFileSystemTellsThemApart) {
 TEST(Run, NamesThatAreNoUtf8KeepTheirWholeBaseName) {
     // A file name is bytes. Each new file lands beside its source under the source's full base
     // name: Ren<E9>.mid does not become Re, and drums/<E9>.mid stays in drums.
+#ifdef _WIN32
+    GTEST_SKIP() << "names there are UTF-16: a name that is no UTF-8 cannot be made";
+#endif
     StandInRun t;
     t.folder({{"Re.mid", kSong}, {"Ren\xE9.mid", kSong}, {"drums/\xE9.mid", kSong}}, true, true);
     t.run.Button1Click();
@@ -524,6 +532,7 @@ TEST(Run, AFileOfTheUsersAtTheCsvPathIsNeverReplaced) {
         const char* name;
         std::function<void(StandInRun&)> setup;
         std::string existing; // relative to the root
+        bool link = false;
     } rows[] = {
         {"SingleFile",
          [](StandInRun& t) {
@@ -549,11 +558,16 @@ TEST(Run, AFileOfTheUsersAtTheCsvPathIsNeverReplaced) {
              t.single("song.mid", kSong);
              fs::create_symlink(t.root.path() / "nowhere.csv", t.out / "song_x.csv");
          },
-         "out/song_x.csv"},
+         "out/song_x.csv", true},
     };
+    bool leftOutLinks = false;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         StandInRun t;
+        if (row.link && !testing_support::canMakeLinks(t.root.path())) {
+            leftOutLinks = true;
+            continue;
+        }
         row.setup(t);
         const auto before = filesBelow(t.root.path());
         t.run.Button1Click();
@@ -561,16 +575,19 @@ TEST(Run, AFileOfTheUsersAtTheCsvPathIsNeverReplaced) {
         EXPECT_EQ(t.dialogs.boxes[0].kind, BoxKind::Error);
         EXPECT_EQ(t.dialogs.boxes[0].text,
                   " File exists!  \r\r Fail - The csv file already exists... ");
-        EXPECT_EQ(t.logLines().back(), "Fail - The csv file " +
-                                           (t.root.path() / row.existing).string() +
-                                           " already exists - move it away or choose another "
-                                           "description to append...");
+        EXPECT_EQ(t.logLines().back(),
+                  "Fail - The csv file " +
+                      (t.root.path() / row.existing).make_preferred().string() +
+                      " already exists - move it away or choose another "
+                      "description to append...");
         EXPECT_FALSE(fs::exists(t.app / "calls.txt"));
         EXPECT_EQ(filesBelow(t.root.path()), before);
         EXPECT_TRUE(fs::is_symlink(t.root.path() / row.existing) ||
                     readText(t.root.path() / row.existing) == "the user's own table");
         EXPECT_EQ(t.setupText(), kSetupText);
     }
+    if (leftOutLinks)
+        GTEST_SKIP() << "this user cannot make symbolic links here: the dangling link was left out";
 }
 
 #ifndef _WIN32 // named pipes are POSIX
