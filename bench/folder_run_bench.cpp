@@ -10,6 +10,7 @@
 // usage: folder_run_bench [files [rounds [mido]]]   (1000 files, 2 rounds, mido 1 when not
 // given; mido 0 leaves the script out, for profiling)
 
+#include "bench_support.h"
 #include "process.h"
 #include "transposition_run.h"
 
@@ -29,29 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The MIDI files the two packages install, as dpkg lists them.
-std::vector<fs::path> packagedMidiFiles() {
-    std::vector<fs::path> found;
-    std::unique_ptr<FILE, int (*)(FILE*)> list(popen("dpkg -L openttd-openmsx mma", "r"), pclose);
-    if (!list)
-        return found;
-    char line[4096];
-    while (std::fgets(line, sizeof line, list.get())) {
-        std::string path(line);
-        while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
-            path.pop_back();
-        if (path.size() > 4 && (path.ends_with(".mid") || path.ends_with(".MID")) &&
-            fs::is_regular_file(path))
-            found.emplace_back(path);
-    }
-    return found;
-}
+using bench::Clock;
+using bench::packagedMidiFiles;
+using bench::secondsSince;
 
 // Processor seconds and minor page faults of this process or of its waited-for children.
 struct Usage {

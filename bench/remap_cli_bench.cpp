@@ -9,6 +9,7 @@
 // The slow ones (the window's run, the mido script) run once; the others take the best of the
 // rounds.
 
+#include "bench_support.h"
 #include "output.h"
 #include "process.h"
 #include "smf_writer.h"
@@ -36,28 +37,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::vector<fs::path> packagedMidiFiles() {
-    std::vector<fs::path> found;
-    std::unique_ptr<FILE, int (*)(FILE*)> list(popen("dpkg -L openttd-openmsx mma", "r"), pclose);
-    if (!list)
-        return found;
-    char line[4096];
-    while (std::fgets(line, sizeof line, list.get())) {
-        std::string path(line);
-        while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
-            path.pop_back();
-        if (path.size() > 4 && (path.ends_with(".mid") || path.ends_with(".MID")) &&
-            fs::is_regular_file(path))
-            found.emplace_back(path);
-    }
-    return found;
-}
+using bench::Clock;
+using bench::packagedMidiFiles;
+using bench::secondsSince;
 
 struct Child {
     double seconds = 0;

@@ -1,7 +1,7 @@
 #include "environment.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "wide_text.h"
 #else
 #include <cstdlib>
 #endif
@@ -9,29 +9,6 @@
 namespace tonalis {
 
 #ifdef _WIN32
-
-namespace {
-
-std::wstring widen(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), out.data(), n);
-    return out;
-}
-
-std::string narrow(const std::wstring& wide) {
-    if (wide.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-} // namespace
 
 // Through the wide call: the narrow environment is in the ANSI code page, which cannot hold
 // every letter of a user's folder name.

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #ifdef _WIN32
+#include "wide_text.h"
 #include <cerrno>
 #include <cstring>
-#include <windows.h>
 #else
 #include <cerrno>
 #include <cstring>
@@ -51,15 +51,6 @@ std::string commandLine(const std::string& program, const std::vector<std::strin
 #ifdef _WIN32
 
 namespace {
-
-std::wstring widen(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), out.data(), n);
-    return out;
-}
 
 // Quotes one argument by the rules the C runtime uses to split a command line.
 std::wstring quoteArg(const std::wstring& arg) {
