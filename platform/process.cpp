@@ -9,6 +9,7 @@
 #include <cstring>
 #else
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -107,15 +108,14 @@ std::string startErrorText(DWORD code) {
 
 } // namespace
 
-ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args,
-                         [[maybe_unused]] const std::vector<std::string>& environment) {
-    ProcessResult result;
+StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& args,
+                               [[maybe_unused]] const std::vector<std::string>& environment) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) {
-        result.startError = systemMessage(GetLastError());
-        return result;
+        result_.startError = systemMessage(GetLastError());
+        return;
     }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     std::wstring line = commandLineW(program, args);
@@ -131,25 +131,47 @@ ProcessResult runAndWait(const std::string& program, const std::vector<std::stri
     const BOOL started = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
                                         CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
     const DWORD startCode = started ? 0 : GetLastError();
+    // Only the program holds the writing end now, so reading ends when it ends.
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
-        result.startError = startErrorText(startCode);
-        return result;
+        result_.startError = startErrorText(startCode);
+        return;
     }
-    result.started = true;
+    CloseHandle(pi.hThread);
+    result_.started = true;
+    process_ = pi.hProcess;
+    errorRead_ = readEnd;
+}
+
+StartedProgram::~StartedProgram() {
+    if (!waited_)
+        stop();
+}
+
+ProcessResult StartedProgram::wait() {
+    if (waited_ || !result_.started) {
+        waited_ = true;
+        return result_;
+    }
+    waited_ = true;
     char buffer[4096];
     DWORD n = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        keepErrorOutput(result.errorOutput, buffer, n);
-    CloseHandle(readEnd);
-    WaitForSingleObject(pi.hProcess, INFINITE);
+    while (ReadFile(errorRead_, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        keepErrorOutput(result_.errorOutput, buffer, n);
+    CloseHandle(errorRead_);
+    WaitForSingleObject(process_, INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    result.exitCode = static_cast<int>(code);
-    return result;
+    GetExitCodeProcess(process_, &code);
+    CloseHandle(process_);
+    result_.exitCode = static_cast<int>(code);
+    return result_;
+}
+
+ProcessResult StartedProgram::stop() {
+    if (!waited_ && result_.started)
+        TerminateProcess(process_, 1);
+    return wait();
 }
 
 int executeAndWait(const std::string& program, const std::vector<std::string>& args) {
@@ -219,19 +241,19 @@ bool waitFor(pid_t pid, int& status) {
 
 } // namespace
 
-ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& environment) {
-    ProcessResult result;
+StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::string>& environment) {
     ArgVector call(program, args);
     std::vector<char*> changed;
     if (!environment.empty())
         changed = environmentWith(environment);
     int fds[2];
     // Neither end reaches any other program this process starts (the child's standard error
-    // is a copy, which keeps no close-on-exec mark).
+    // is a copy, which keeps no close-on-exec mark), so reading ends when this program ends
+    // even while others run.
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        result.startError = std::strerror(errno);
-        return result;
+        result_.startError = std::strerror(errno);
+        return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -243,29 +265,51 @@ ProcessResult runAndWait(const std::string& program, const std::vector<std::stri
     close(fds[1]);
     if (failed != 0) {
         close(fds[0]);
-        result.startError = std::strerror(failed);
-        return result;
+        result_.startError = std::strerror(failed);
+        return;
     }
-    result.started = true;
+    result_.started = true;
+    pid_ = pid;
+    errorRead_ = fds[0];
+}
+
+StartedProgram::~StartedProgram() {
+    if (!waited_)
+        stop();
+}
+
+ProcessResult StartedProgram::wait() {
+    if (waited_ || !result_.started) {
+        waited_ = true;
+        return result_;
+    }
+    waited_ = true;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = read(errorRead_, buffer, sizeof buffer);
         if (n > 0)
-            keepErrorOutput(result.errorOutput, buffer, static_cast<std::size_t>(n));
+            keepErrorOutput(result_.errorOutput, buffer, static_cast<std::size_t>(n));
         else if (n == 0 || errno != EINTR)
             break;
     }
-    close(fds[0]);
+    close(errorRead_);
     int status = 0;
-    if (!waitFor(pid, status)) {
-        result.startError = std::strerror(errno);
-        return result;
+    if (!waitFor(pid_, status)) {
+        result_.startError = std::strerror(errno);
+        return result_;
     }
     if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
+        result_.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
-        result.signal = WTERMSIG(status);
-    return result;
+        result_.signal = WTERMSIG(status);
+    return result_;
+}
+
+ProcessResult StartedProgram::stop() {
+    // Until it is waited for, its process id cannot pass to another process.
+    if (!waited_ && result_.started)
+        kill(pid_, SIGKILL);
+    return wait();
 }
 
 int executeAndWait(const std::string& program, const std::vector<std::string>& args) {
@@ -280,5 +324,10 @@ int executeAndWait(const std::string& program, const std::vector<std::string>& a
 }
 
 #endif
+
+ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
+    return StartedProgram(program, args, environment).wait();
+}
 
 } // namespace tonalis

@@ -20,10 +20,39 @@ struct ProcessResult {
     std::string errorOutput; // the start of what it wrote to its standard error
 };
 
-// Like executeAndWait, but the program's standard error comes through a pipe into the result
-// (its start, up to a few kilobytes; the rest is read and dropped so the program never waits
-// on a full pipe). `environment` adds "NAME=value" entries to the program's environment,
-// replacing this process's entries of the same names.
+// A program started like executeAndWait, but whose standard error comes through a pipe into
+// the result (its start, up to a few kilobytes; the rest is read and dropped so the program
+// never waits on a full pipe), and which runs on while this process does other work.
+// `environment` adds "NAME=value" entries to the program's environment, replacing this
+// process's entries of the same names. A program nobody waited for is stopped and waited for
+// when its object goes, so that none outlives it unnoticed.
+class StartedProgram {
+public:
+    StartedProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment = {});
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    // Reads its standard error to the end and waits until it has ended; how it ended. Later
+    // calls return the same result.
+    ProcessResult wait();
+    // Ends it at once unless it has ended already, then waits for it.
+    ProcessResult stop();
+
+private:
+    ProcessResult result_;
+    bool waited_ = false;
+#ifdef _WIN32
+    void* process_ = nullptr;
+    void* errorRead_ = nullptr;
+#else
+    int pid_ = -1;
+    int errorRead_ = -1;
+#endif
+};
+
+// Starts the program as StartedProgram does and waits for it.
 ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& environment = {});
 

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <csignal>
+#include <unistd.h>
+#endif
+
 using namespace tonalis;
 using testing_support::TempDir;
 using Args = std::vector<std::string>;
@@ -164,3 +169,45 @@ TEST(Process, RunAndWaitSaysWhyItDidNotStart) {
     EXPECT_EQ(quoted.exitCode, 5);
     EXPECT_EQ(recorded(dir / "rec"), (Args{"$(touch x)", "`id`"}));
 }
+
+#ifndef _WIN32
+// The window starts the next file's converter while it finishes the current file.
+TEST(Process, StartedProgramsRunSideBySide) {
+    StartedProgram slow("/bin/sh", {"-c", "echo slow >&2; exec sleep 60"});
+    const ProcessResult quick = StartedProgram("/bin/sh", {"-c", "echo quick >&2; exit 3"}).wait();
+    EXPECT_EQ(quick.exitCode, 3);
+    EXPECT_EQ(quick.errorOutput, "quick\n");
+    const ProcessResult stopped = slow.stop();
+    EXPECT_TRUE(stopped.started);
+    EXPECT_EQ(stopped.signal, SIGKILL);
+    EXPECT_EQ(stopped.errorOutput, "slow\n");
+    EXPECT_EQ(slow.wait().signal, SIGKILL);
+}
+
+TEST(Process, AStartedProgramNobodyWaitedForEndsWithItsObject) {
+    TempDir dir;
+    const std::string pidFile = dir / "pid";
+    std::string pid;
+    {
+        StartedProgram p("/bin/sh", {"-c", "echo $$ > " + pidFile + ".new; mv " + pidFile +
+                                               ".new " + pidFile + "; exec sleep 60"});
+        for (int i = 0; i < 500 && pid.empty(); ++i) {
+            if (fileExists(pidFile))
+                pid = readFile(pidFile);
+            else
+                usleep(10000);
+        }
+        ASSERT_FALSE(pid.empty());
+    }
+    // Ended and waited for: no such process any more.
+    EXPECT_EQ(kill(std::stoi(pid), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(Process, AStartedProgramThatCouldNotStartSaysWhy) {
+    StartedProgram p("/nonexistent/program", {});
+    const ProcessResult r = p.stop();
+    EXPECT_FALSE(r.started);
+    EXPECT_EQ(r.startError, std::strerror(ENOENT));
+}
+#endif
