@@ -73,18 +73,60 @@ std::string TranspositionRun::fileListEntry(int i) const {
     return FileList->at(static_cast<std::size_t>(i));
 }
 
-ProcessResult TranspositionRun::runConverter(const std::string& program, const std::string& input,
-                                             const std::string& output) {
+std::vector<std::string> TranspositionRun::converterEnvironment(const std::string& output) const {
     // Each converter removes the stale temporary files of its output folder, which means
     // reading the whole folder: once in a run is enough, the later calls are told so.
     const std::string folder = fs::path(output).parent_path().string();
     std::vector<std::string> environment;
     if (!folder.empty() && folder == ClearedFolder)
         environment.push_back(std::string(kTemporariesClearedVariable) + "=" + folder);
-    ProcessResult result = runAndWait(program, {input, output}, environment);
+    return environment;
+}
+
+ProcessResult TranspositionRun::runConverter(const std::string& program, const std::string& input,
+                                             const std::string& output) {
+    ProcessResult result = runAndWait(program, {input, output}, converterEnvironment(output));
     if (succeeded(result))
-        ClearedFolder = folder;
+        ClearedFolder = fs::path(output).parent_path().string();
     return result;
+}
+
+void TranspositionRun::startNextMidi2csv(int i) {
+    dropNextMidi2csv();
+    const FilePaths paths = pathsForFile(page, fileListEntry(i));
+    // Something at the CSV path is left to the file's own turn, so that the only thing ever
+    // removed after an early start is what that start wrote.
+    if (entryExists(paths.CsvPath))
+        return;
+    const std::string program = joinPath(AppFolder, kMidiToCsv);
+    Next = NextConversion{i, program, paths.inputPath, paths.CsvPath,
+                          std::make_unique<StartedProgram>(
+                              program, std::vector<std::string>{paths.inputPath, paths.CsvPath},
+                              converterEnvironment(paths.CsvPath))};
+}
+
+ProcessResult TranspositionRun::midi2csv(int i, const std::string& program,
+                                         const std::string& input, const std::string& output) {
+    if (!Next || Next->index != i || Next->program != program || Next->input != input ||
+        Next->output != output) {
+        dropNextMidi2csv();
+        return runConverter(program, input, output);
+    }
+    ProcessResult result = Next->process->wait();
+    Next.reset();
+    if (succeeded(result))
+        ClearedFolder = fs::path(output).parent_path().string();
+    return result;
+}
+
+void TranspositionRun::dropNextMidi2csv() {
+    if (!Next)
+        return;
+    Next->process->stop();
+    // Nothing stood at its path when it started.
+    if (entryExists(Next->output))
+        deleteFile(Next->output);
+    Next.reset();
 }
 
 std::string TranspositionRun::recordCommand(const char* converter, const std::string& input,
@@ -131,7 +173,7 @@ int TranspositionRun::DoMidi2csv(int i) {
 
     const std::string program = recordCommand(kMidiToCsv, paths.inputPath, CsvPath, false);
     log.detail("Completed preparation. Starting...");
-    const ProcessResult result = runConverter(program, paths.inputPath, CsvPath);
+    const ProcessResult result = midi2csv(i, program, paths.inputPath, CsvPath);
     if (!succeeded(result)) {
         fail(BoxKind::Error,
              " Conversion failed!  \r\r Error - Midicsv.exe could not read the midi file... ",

@@ -14,6 +14,12 @@ struct FileListRelease {
     ~FileListRelease() { list.reset(); }
 };
 
+// Calls `end` however the run ends.
+template <class End> struct AtEnd {
+    End end;
+    ~AtEnd() { end(); }
+};
+
 } // namespace
 
 TranspositionRun::TranspositionRun(std::string appFolder, PageOne& page, Memos& memos, RunLog& log,
@@ -48,9 +54,14 @@ void TranspositionRun::Button1Click() {
     if (DoTargetChecks(n) == 0)
         return;
 
+    // The next file's Midicsv.exe runs while a file is finished; one the run will not use is
+    // ended and its CSV file removed.
+    AtEnd dropNext{[this] { dropNextMidi2csv(); }};
     for (int i = 1; i <= n; ++i) {
         if (DoMidi2csv(i) == 0)
             return;
+        if (i < n)
+            startNextMidi2csv(i + 1);
         if (LoadMidiTrans(AppFolder, page.ComboBox1, memos.MemoData, log) != 1)
             return;
         ChangeCount = DoSwapMF();

@@ -15,6 +15,7 @@
 #include "page_one.h"
 #include "process.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,23 @@ private:
     // Starts a converter that writes `output`, and notes the folder it cleared.
     ProcessResult runConverter(const std::string& program, const std::string& input,
                                const std::string& output);
+    // What a converter that writes `output` is told about stale temporary files.
+    std::vector<std::string> converterEnvironment(const std::string& output) const;
+    // Midicsv.exe for file i of a folder run, started while the file before it is finished.
+    // Nothing of it shows until file i's turn, which takes its result when the call is the same.
+    void startNextMidi2csv(int i);
+    // Midicsv.exe for file i: the one started ahead when it makes the same call, else a new one.
+    ProcessResult midi2csv(int i, const std::string& program, const std::string& input,
+                           const std::string& output);
+    // Ends a Midicsv.exe started ahead that the run will not use, and removes what it wrote.
+    void dropNextMidi2csv();
+
+    struct NextConversion {
+        int index = 0;
+        std::string program, input, output;
+        std::unique_ptr<StartedProgram> process;
+    };
+    std::optional<NextConversion> Next;
 
     std::string AppFolder;
     // The folder whose stale temporary files a converter of this run has removed already.

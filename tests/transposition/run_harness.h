@@ -16,6 +16,9 @@ public:
     void Edit2Changed(const std::string& text) override { edit2Changes.push_back(text); }
     void resetLogStyle() override { ++styleResets; }
     void idle() override { ++idles; }
+    // From this many idle() calls on, the window asks the run to stop; never when negative.
+    int stopAfterIdles = -1;
+    bool stopRequested() override { return stopAfterIdles >= 0 && idles >= stopAfterIdles; }
 };
 
 inline const std::string kSetupText = "<MIDIFILE>\r\nmap.txt\r\n<MIDIFILE\\>\r\n<LASTM>old.txt\r\n";

@@ -227,11 +227,11 @@ TEST(Run, FailingTransposerFileStopsOnFileOne) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& l) { return l.rfind("Finished", 0) == 0; }),
               0);
-    // File 1's CSV file stays; file 2 is never converted.
+    // File 1's CSV file stays; nothing of file 2 is left (its Midicsv.exe may have run ahead).
     EXPECT_EQ(filesBelow(t.out).size(), 1u);
     EXPECT_EQ(filesBelow(t.out)[0].substr(1), "_x.csv");
     const std::string calls = t.calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1);
+    EXPECT_EQ(calls.find("Csvmidi.exe"), std::string::npos) << calls;
     EXPECT_EQ(t.setupText(), kSetupText);
     EXPECT_FALSE(t.run.FileList.has_value());
 }
@@ -295,9 +295,46 @@ TEST(Run, FailedCsvToMidiRemovesWhatItWroteAndKeepsTheCsv) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].substr(1), "_x.csv");
     EXPECT_NE(last.find((t.out / files[0]).string()), std::string::npos);
+    // Csvmidi.exe ran once. The next file's Midicsv.exe may have run ahead: what it wrote is gone.
     const std::string calls = t.calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 2);
+    EXPECT_EQ(calls.find("Csvmidi.exe\t"), calls.rfind("Csvmidi.exe\t")) << calls;
     EXPECT_EQ(t.setupText(), kSetupText);
+}
+
+// The next file's Midicsv.exe runs while a file is finished. Where the run ends before that
+// file, nothing of it is left; its failure is told at that file's turn, as ever.
+TEST(Run, AConverterStartedAheadShowsOnlyAtItsFilesTurn) {
+    const auto doneLines = [](const std::vector<std::string>& log) {
+        return std::count_if(log.begin(), log.end(),
+                             [](const std::string& l) { return l.rfind("Done - ", 0) == 0; });
+    };
+    // The files in the order the run takes them.
+    const auto listed = [](StandInRun& t) {
+        t.folder({{"a.mid", kSong}, {"b.mid", kSong}, {"c.mid", kSong}}, false, false);
+        std::vector<std::string> names;
+        CollectMidiFiles(t.src.string(), &names);
+        return names;
+    };
+    {
+        StandInRun t;
+        const auto names = listed(t);
+        writeText(t.src / names[1], kSong + "FAIL:Midicsv.exe\n");
+        t.run.Button1Click();
+        const auto& log = t.logLines();
+        EXPECT_EQ(log.back(), "Error - Midicsv.exe could not convert " +
+                                  (t.src / names[1]).string() + " (exit code 3)");
+        EXPECT_EQ(doneLines(log), 1);
+        EXPECT_EQ(filesBelow(t.out), std::vector<std::string>{names[0].substr(0, 1) + "_x.mid"});
+    }
+    {
+        StandInRun t;
+        const auto names = listed(t);
+        t.window.stopAfterIdles = 1;
+        t.run.Button1Click();
+        EXPECT_EQ(doneLines(t.logLines()), 1);
+        EXPECT_EQ(filesBelow(t.out), std::vector<std::string>{names[0].substr(0, 1) + "_x.mid"});
+        EXPECT_EQ(t.setupText(), kSetupText);
+    }
 }
 
 TEST(Run, FailedCsvToMidiKeepsAnEarlierOutputItDidNotTouch) {
