@@ -138,11 +138,16 @@ int main(int argc, char** argv) {
         lastLine = memos.MemoLog.count() ? memos.MemoLog.lines().back() : "";
     };
     // The floor: two starts per file of a static program that does nothing.
+    Usage floorOwnBest{1e9, 0};
     const auto floorRun = [&] {
+        const Usage self = Usage::of(RUSAGE_SELF);
         const auto start = Clock::now();
         for (int i = 0; i < 2 * files; ++i)
             executeAndWait(floorProgram, {});
         floor = std::min(floor, secondsSince(start));
+        const Usage own = Usage::of(RUSAGE_SELF) - self;
+        if (own.cpu < floorOwnBest.cpu)
+            floorOwnBest = own;
     };
     // The same map in Python with mido.
     const auto scriptRun = [&] {
@@ -194,6 +199,8 @@ int main(int argc, char** argv) {
     std::printf("per file, processor time and minor page faults:\n");
     std::printf("  window's own work     %6.3f ms  %6.1f faults  (in the folder run)\n",
                 ownBest.cpu * 1e3 / files, static_cast<double>(ownBest.faults) / files);
+    std::printf("  starting two programs %6.3f ms  %6.1f faults  (the floor's own share)\n",
+                floorOwnBest.cpu * 1e3 / files, static_cast<double>(floorOwnBest.faults) / files);
     std::printf("  both converters       %6.3f ms  %6.1f faults  (in the folder run)\n",
                 childrenBest.cpu * 1e3 / files, static_cast<double>(childrenBest.faults) / files);
     std::printf("  Midicsv.exe alone     %6.3f ms  %6.1f faults\n", midicsv.cpu * 1e3 / files,
