@@ -304,7 +304,8 @@ fs::path writtenPath(const std::string& path) {
 // The bytes go to a fresh file beside the target, which then replaces the target in one step:
 // a failed write leaves the old file as it was and never a cut-short one.
 std::optional<ReplaceFailure>
-replaceThroughTemp(const fs::path& target, const std::function<void(const ByteSink&)>& produce) {
+replaceThroughTemp(const fs::path& target, const std::function<void(const ByteSink&)>& produce,
+                   FileReplacement how) {
     std::error_code ec;
     const fs::path temp = freshTempBeside(target);
     errno = 0;
@@ -325,8 +326,11 @@ replaceThroughTemp(const fs::path& target, const std::function<void(const ByteSi
     }
     // A replaced file keeps its permissions.
     const auto old = fs::status(target, ec);
-    if (!ec && fs::is_regular_file(old))
+    if (!ec && fs::is_regular_file(old)) {
         fs::permissions(temp, old.permissions(), ec);
+        if (how == FileReplacement::RemovingTheOldFirst)
+            fs::remove(target, ec); // where it stays, the rename replaces it
+    }
     fs::rename(temp, target, ec);
     if (ec) {
         const std::string reason = ec.message();
@@ -361,18 +365,21 @@ std::optional<std::string> rewriteInPlace(const fs::path& target, std::string_vi
 
 } // namespace
 
-void writeFile(const std::string& path, std::string_view bytes) {
-    writeFilePieces(path, [bytes](const ByteSink& sink) { sink(bytes); });
+void writeFile(const std::string& path, std::string_view bytes, FileReplacement how) {
+    writeFilePieces(
+        path, [bytes](const ByteSink& sink) { sink(bytes); }, how);
 }
 
-void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce) {
-    if (const auto failure = replaceThroughTemp(writtenPath(path), produce))
+void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                     FileReplacement how) {
+    if (const auto failure = replaceThroughTemp(writtenPath(path), produce, how))
         throw FileError(path, failure->reason);
 }
 
-void rewriteFile(const std::string& path, std::string_view bytes) {
+void rewriteFile(const std::string& path, std::string_view bytes, FileReplacement how) {
     const fs::path target = writtenPath(path);
-    const auto failure = replaceThroughTemp(target, [bytes](const ByteSink& sink) { sink(bytes); });
+    const auto failure = replaceThroughTemp(
+        target, [bytes](const ByteSink& sink) { sink(bytes); }, how);
     if (!failure)
         return;
     std::error_code ec;

@@ -48,14 +48,29 @@ std::vector<std::string> listMidiFilesRecursive(const std::string& folder);
 // Reads a whole regular file (links followed); throws FileError. Anything else at the path (a
 // folder, a pipe, a device) is refused without being opened for reading, so it never blocks.
 std::string readFile(const std::string& path);
+// How a write replaces a file that stands at its path. Either way the new bytes go to a fresh
+// file first, and a failed write leaves the old file as it was.
+enum class FileReplacement {
+    // The new file takes the old one's name in one rename: at no moment is there no file.
+    InOneStep,
+    // The old file is removed just before the new one takes its name. For the program's own
+    // working files, which are soon written again or removed: on ext4 a rename over a file
+    // starts writing the new data to disk at once, and removing the file soon after then
+    // waits for that.
+    RemovingTheOldFirst,
+};
+
 // Writes a whole file, replacing it only once complete; throws FileError.
-void writeFile(const std::string& path, std::string_view bytes);
+void writeFile(const std::string& path, std::string_view bytes,
+               FileReplacement how = FileReplacement::InOneStep);
 // The same for a file whose bytes `produce` hands, piece after piece, to the sink it is given.
 using ByteSink = std::function<void(std::string_view)>;
-void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce);
+void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                     FileReplacement how = FileReplacement::InOneStep);
 // Like writeFile, but where the folder takes no new file while the file itself may be written,
 // rewrites the existing file in place, its whole content in one write. Throws FileError only
 // when that fails too.
-void rewriteFile(const std::string& path, std::string_view bytes);
+void rewriteFile(const std::string& path, std::string_view bytes,
+                 FileReplacement how = FileReplacement::InOneStep);
 
 } // namespace tonalis

@@ -247,8 +247,9 @@ std::string LineBuffer::encoded() const {
     return out;
 }
 
-void LineBuffer::save(const std::string& path) const {
-    writeFilePieces(path, [this](const ByteSink& sink) { encodeInto(sink); });
+void LineBuffer::save(const std::string& path, FileReplacement how) const {
+    writeFilePieces(
+        path, [this](const ByteSink& sink) { encodeInto(sink); }, how);
 }
 
 } // namespace tonalis

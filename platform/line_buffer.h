@@ -12,6 +12,7 @@
 // line that no longer fits there moves to a second block of added text.
 
 #include "encoding.h"
+#include "files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,7 +51,7 @@ public:
     // Replaces the content; throws FileError when the file cannot be read.
     void load(const std::string& path);
     // Replaces the file; throws FileError when it cannot be written.
-    void save(const std::string& path) const;
+    void save(const std::string& path, FileReplacement how = FileReplacement::InOneStep) const;
     // The bytes that save() would write.
     std::string encoded() const;
 

@@ -140,7 +140,8 @@ std::string TranspositionRun::recordCommand(const char* converter, const std::st
     if (deleteOldBatch && fileExists(batch))
         deleteFile(batch);
     // Where the folder takes no new file but run.bat may be written, it is rewritten in place.
-    rewriteFile(batch, memos.MemoBatch.encoded());
+    // Written twice per file, it is never renamed over, which can make writing it slow.
+    rewriteFile(batch, memos.MemoBatch.encoded(), FileReplacement::RemovingTheOldFirst);
     return program;
 }
 
@@ -197,7 +198,8 @@ void TranspositionRun::DoArrays() {
 }
 
 int TranspositionRun::DoFileOutput() {
-    memos.MemoView.save(CsvPath);
+    // The CSV file, until now Midicsv.exe's, is removed moments after Csvmidi.exe has read it.
+    memos.MemoView.save(CsvPath, FileReplacement::RemovingTheOldFirst);
     log.add("New csv file created: " + CsvPath);
     const std::string midiPath = dropLastChars(CsvPath, 4) + ".mid";
     const std::string program = recordCommand(kCsvToMidi, CsvPath, midiPath, true);

@@ -98,27 +98,41 @@ TEST(Files, ReadAndWriteKeepBytes) {
     EXPECT_EQ(readFile(dir / "f"), "");
 }
 
-TEST(Files, WriteReplacesOnlyWhenComplete) {
-    TempDir dir;
-    writeFile(dir / "real.txt", "old");
-    writeFile(dir / "real.txt", "new");
-    EXPECT_EQ(readFile(dir / "real.txt"), "new");
+constexpr FileReplacement kReplacements[] = {FileReplacement::InOneStep,
+                                             FileReplacement::RemovingTheOldFirst};
 
-    fs::create_directory(dir.path() / "folder");
-    EXPECT_THROW(writeFile(dir / "folder", "x"), FileError);
-    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
-    EXPECT_EQ(dir.entries(), (Names{"folder", "real.txt"})) << "no temporary file is left behind";
+TEST(Files, WriteReplacesOnlyWhenComplete) {
+    for (const FileReplacement how : kReplacements) {
+        SCOPED_TRACE(static_cast<int>(how));
+        TempDir dir;
+        writeFile(dir / "real.txt", "old");
+        fs::permissions(dir.path() / "real.txt", fs::perms::owner_read | fs::perms::owner_write);
+        writeFile(dir / "real.txt", "new", how);
+        EXPECT_EQ(readFile(dir / "real.txt"), "new");
+        EXPECT_EQ(fs::status(dir.path() / "real.txt").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << "a replaced file keeps its permissions";
+
+        fs::create_directory(dir.path() / "folder");
+        EXPECT_THROW(writeFile(dir / "folder", "x", how), FileError);
+        EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+        EXPECT_EQ(dir.entries(), (Names{"folder", "real.txt"}))
+            << "no temporary file is left behind";
+    }
 }
 
 TEST(Files, WriteGoesThroughALink) {
-    TempDir dir;
-    SKIP_WITHOUT_LINKS(dir.path());
-    writeFile(dir / "real.txt", "old");
-    fs::create_symlink(dir.path() / "real.txt", dir.path() / "link.txt");
-    writeFile(dir / "link.txt", "new");
-    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt")) << "a link is written through";
-    EXPECT_EQ(readFile(dir / "real.txt"), "new");
-    EXPECT_EQ(dir.entries(), (Names{"link.txt", "real.txt"}));
+    for (const FileReplacement how : kReplacements) {
+        SCOPED_TRACE(static_cast<int>(how));
+        TempDir dir;
+        SKIP_WITHOUT_LINKS(dir.path());
+        writeFile(dir / "real.txt", "old");
+        fs::create_symlink(dir.path() / "real.txt", dir.path() / "link.txt");
+        writeFile(dir / "link.txt", "new", how);
+        EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt")) << "a link is written through";
+        EXPECT_EQ(readFile(dir / "real.txt"), "new");
+        EXPECT_EQ(dir.entries(), (Names{"link.txt", "real.txt"}));
+    }
 }
 
 TEST(Files, NonAsciiNames) {
