@@ -188,6 +188,23 @@ int main(int argc, char** argv) {
         return Usage::of(RUSAGE_CHILDREN) - before;
     }();
 
+    // How far this machine lets two programs start side by side: a folder run starts the next
+    // file's Midicsv.exe while Csvmidi.exe works on the current file.
+    double oneAtATime = 1e9, twoAtATime = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        auto start = Clock::now();
+        for (int i = 0; i < files; ++i)
+            executeAndWait(floorProgram, {});
+        oneAtATime = std::min(oneAtATime, secondsSince(start) / files);
+        start = Clock::now();
+        for (int i = 0; i < files / 2; ++i) {
+            StartedProgram first(floorProgram, {}), second(floorProgram, {});
+            first.wait();
+            second.wait();
+        }
+        twoAtATime = std::min(twoAtATime, secondsSince(start) / (files / 2 * 2));
+    }
+
     std::printf("folder run:    %7.2f s  %7.1f files/s  (best of %d; %ld files written; last log "
                 "line: %s)\n",
                 ours, files / ours, rounds, written, lastLine.c_str());
@@ -209,6 +226,10 @@ int main(int argc, char** argv) {
                 static_cast<double>(csvmidi.faults) / files);
     std::printf("  do-nothing start      %6.3f ms  %6.1f faults\n", floorOne.cpu * 1e3 / files,
                 static_cast<double>(floorOne.faults) / files);
+    std::printf("do-nothing starts: %.3f ms each one at a time, %.3f ms each two at a time "
+                "(side by side they %s)\n",
+                oneAtATime * 1e3, twoAtATime * 1e3,
+                twoAtATime < 0.75 * oneAtATime ? "overlap" : "hardly overlap on this machine");
     std::printf("folder run vs mido script: %.1f x faster (aim: at least 12)\n", script / ours);
     std::printf("folder run vs floor:       %.2f x the floor's time (aim: within 1.5)\n",
                 ours / floor);
