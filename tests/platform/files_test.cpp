@@ -106,12 +106,16 @@ TEST(Files, WriteReplacesOnlyWhenComplete) {
         SCOPED_TRACE(static_cast<int>(how));
         TempDir dir;
         writeFile(dir / "real.txt", "old");
+#ifndef _WIN32 // permissions there are a read-only mark only
         fs::permissions(dir.path() / "real.txt", fs::perms::owner_read | fs::perms::owner_write);
+#endif
         writeFile(dir / "real.txt", "new", how);
         EXPECT_EQ(readFile(dir / "real.txt"), "new");
+#ifndef _WIN32
         EXPECT_EQ(fs::status(dir.path() / "real.txt").permissions(),
                   fs::perms::owner_read | fs::perms::owner_write)
             << "a replaced file keeps its permissions";
+#endif
 
         fs::create_directory(dir.path() / "folder");
         EXPECT_THROW(writeFile(dir / "folder", "x", how), FileError);
