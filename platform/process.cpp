@@ -144,11 +144,6 @@ StartedProgram::StartedProgram(const std::string& program, const std::vector<std
     errorRead_ = readEnd;
 }
 
-StartedProgram::~StartedProgram() {
-    if (!waited_)
-        stop();
-}
-
 ProcessResult StartedProgram::wait() {
     if (waited_ || !result_.started) {
         waited_ = true;
@@ -273,11 +268,6 @@ StartedProgram::StartedProgram(const std::string& program, const std::vector<std
     errorRead_ = fds[0];
 }
 
-StartedProgram::~StartedProgram() {
-    if (!waited_)
-        stop();
-}
-
 ProcessResult StartedProgram::wait() {
     if (waited_ || !result_.started) {
         waited_ = true;
@@ -324,6 +314,11 @@ int executeAndWait(const std::string& program, const std::vector<std::string>& a
 }
 
 #endif
+
+StartedProgram::~StartedProgram() {
+    if (!waited_)
+        stop();
+}
 
 ProcessResult runAndWait(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& environment) {

@@ -85,7 +85,11 @@ std::vector<std::string> TranspositionRun::converterEnvironment(const std::strin
 
 ProcessResult TranspositionRun::runConverter(const std::string& program, const std::string& input,
                                              const std::string& output) {
-    ProcessResult result = runAndWait(program, {input, output}, converterEnvironment(output));
+    return converterEnded(runAndWait(program, {input, output}, converterEnvironment(output)),
+                          output);
+}
+
+ProcessResult TranspositionRun::converterEnded(ProcessResult result, const std::string& output) {
     if (succeeded(result))
         ClearedFolder = fs::path(output).parent_path().string();
     return result;
@@ -99,7 +103,7 @@ void TranspositionRun::startNextMidi2csv(int i) {
     if (entryExists(paths.CsvPath))
         return;
     const std::string program = joinPath(AppFolder, kMidiToCsv);
-    Next = NextConversion{i, program, paths.inputPath, paths.CsvPath,
+    Next = NextConversion{i, paths.inputPath, paths.CsvPath,
                           std::make_unique<StartedProgram>(
                               program, std::vector<std::string>{paths.inputPath, paths.CsvPath},
                               converterEnvironment(paths.CsvPath))};
@@ -107,16 +111,13 @@ void TranspositionRun::startNextMidi2csv(int i) {
 
 ProcessResult TranspositionRun::midi2csv(int i, const std::string& program,
                                          const std::string& input, const std::string& output) {
-    if (!Next || Next->index != i || Next->program != program || Next->input != input ||
-        Next->output != output) {
+    if (!Next || Next->index != i || Next->input != input || Next->output != output) {
         dropNextMidi2csv();
         return runConverter(program, input, output);
     }
-    ProcessResult result = Next->process->wait();
+    const ProcessResult result = Next->process->wait();
     Next.reset();
-    if (succeeded(result))
-        ClearedFolder = fs::path(output).parent_path().string();
-    return result;
+    return converterEnded(result, output);
 }
 
 void TranspositionRun::dropNextMidi2csv() {

@@ -8,12 +8,6 @@ namespace tonalis {
 
 namespace {
 
-// Releases FileList however the run ends.
-struct FileListRelease {
-    std::optional<std::vector<std::string>>& list;
-    ~FileListRelease() { list.reset(); }
-};
-
 // Calls `end` however the run ends.
 template <class End> struct AtEnd {
     End end;
@@ -42,7 +36,7 @@ void TranspositionRun::Button1Click() {
         return;
     }
 
-    FileListRelease release{FileList};
+    AtEnd releaseFileList{[this] { FileList.reset(); }};
     const int n = DoChecksMF();
     if (n == 0)
         return;

@@ -80,6 +80,8 @@ private:
     // Starts a converter that writes `output`, and notes the folder it cleared.
     ProcessResult runConverter(const std::string& program, const std::string& input,
                                const std::string& output);
+    // Notes the folder a converter that wrote `output` cleared, when it succeeded.
+    ProcessResult converterEnded(ProcessResult result, const std::string& output);
     // What a converter that writes `output` is told about stale temporary files.
     std::vector<std::string> converterEnvironment(const std::string& output) const;
     // Midicsv.exe for file i of a folder run, started while the file before it is finished.
@@ -93,7 +95,7 @@ private:
 
     struct NextConversion {
         int index = 0;
-        std::string program, input, output;
+        std::string input, output; // the program is always the application folder's
         std::unique_ptr<StartedProgram> process;
     };
     std::optional<NextConversion> Next;
