@@ -12,13 +12,16 @@
 
 namespace tonalis::conv {
 namespace {
-// A file's buffer starts at kFileStart and is reused; once four times its size has been
-// written, it doubles, up to kFileBuffer. A small output touches little fresh memory, a
+// A file's buffer starts at kFileStart and is reused; once kGrowAfter times its size has
+// been written, it doubles, up to kFileBuffer. A small output touches little fresh memory, a
 // large one is written in blocks that still fit a core's own cache (larger ones measured
 // slower: the kernel's copy out of the buffer then misses the cache).
 constexpr std::size_t kFileStart = std::size_t{1} << 14;
 constexpr std::size_t kFileBuffer = std::size_t{1} << 18;
 constexpr std::size_t kMemoryStart = std::size_t{1} << 12;
+// A typical file (100 to 200 KB) stays in the first buffer: a fresh page costs more than the
+// few more writes.
+constexpr std::size_t kGrowAfter = 16;
 } // namespace
 
 Output::Output() {
@@ -61,7 +64,7 @@ void Output::makeRoom(std::size_t n) {
     if (file_ && pos_ != begin_) {
         flush();
         const auto capacity = static_cast<std::size_t>(end_ - begin_);
-        if (capacity < kFileBuffer && flushed_ >= 4 * capacity) {
+        if (capacity < kFileBuffer && flushed_ >= kGrowAfter * capacity) {
             // Empty now: a bigger buffer needs no copy.
             buffer_.reset();
             begin_ = pos_ = end_ = nullptr;
