@@ -108,6 +108,16 @@ TEST_P(CsvmidiDamage, GivesItsStatusAndLinesAndNoHalfWrittenFile) {
     } else {
         EXPECT_EQ(readText(work / "out.mid"), kPrevious);
     }
+
+    // A file is mapped, standard input is read in blocks: the same lines either way.
+    args.pop_back();
+    args.back() = "-";
+    const RunResult fromStdin = run(csvmidi(), args, work.path(), row.input);
+    EXPECT_EQ(fromStdin.status, row.status);
+    std::string err = row.err;
+    for (std::size_t at; (at = err.find("in.csv")) != std::string::npos;)
+        err.replace(at, 6, "standard input");
+    EXPECT_EQ(fromStdin.err, err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,6 +173,31 @@ TEST(CsvmidiDamage, WritesWhatIsLeftAfterSkippingRecords) {
               mthd(0, 1, 96) + mtrk(Bytes{0x00, 0x99, 36, 100, 0x14, 0xFF, 0x51, 0x03, 0x07, 0xA1,
                                           0x20, 0x4C, 0x89, 36, 0} +
                                     kEnd));
+}
+
+TEST(Programs, ALargeFileReadInBlocksGivesWhatStandardInputGives) {
+    // Over a megabyte, with a wrong record near the end: its line number counts every block.
+    std::string csv = "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n";
+    const int notes = 40000;
+    for (int i = 0; i < notes; ++i)
+        csv += "1, " + std::to_string(i * 10) + ", Note_on_c, 9, " + std::to_string(36 + i % 40) +
+               ", " + std::to_string(i % 2 ? 0 : 100) + "\n";
+    csv += "1, 400000, Note_of_c, 9, 36, 0\n1, 400000, End_track\n0, 0, End_of_file\n";
+    ASSERT_GT(csv.size(), std::size_t{1} << 20);
+    TempFolder work;
+    writeText(work / "in.csv", csv);
+    const RunResult fromFile = run(csvmidi(), {"in.csv", "out.mid"}, work.path());
+    const RunResult fromStdin = run(csvmidi(), {"-", "-"}, work.path(), csv);
+    const std::string line = std::to_string(notes + 3);
+    EXPECT_EQ(fromFile.status, 1);
+    EXPECT_EQ(fromFile.err, "Csvmidi.exe: in.csv: line " + line +
+                                ": unknown record type 'Note_of_c'; record skipped\n");
+    EXPECT_EQ(fromStdin.status, 1);
+    EXPECT_EQ(fromStdin.err, "Csvmidi.exe: standard input: line " + line +
+                                 ": unknown record type 'Note_of_c'; record skipped\n");
+    const Bytes written = readBytes(work / "out.mid");
+    EXPECT_EQ(std::string(written.begin(), written.end()), fromStdin.out);
+    EXPECT_GT(written.size(), std::size_t(notes * 3));
 }
 
 TEST(Programs, FailedConversionCreatesNoFile) {
