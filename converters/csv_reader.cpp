@@ -669,8 +669,8 @@ CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& 
     // One buffer, reused: a block is read behind the unfinished line of the one before.
     // Not zero-filled: only the part that is read into is ever touched (plain new[]:
     // make_unique_for_overwrite is missing from older macOS SDKs). It starts small, so that a
-    // small file touches little fresh memory, and doubles up to blockSize once four times its
-    // size has been read.
+    // small file touches little fresh memory, and doubles up to blockSize once sixteen times
+    // its size has been read (a fresh page costs more than a few more reads).
     const std::size_t limit = std::max<std::size_t>(blockSize, 1);
     std::size_t size = std::min<std::size_t>(limit, std::size_t{1} << 14);
     std::unique_ptr<char[]> buffer(new char[size]);
@@ -679,7 +679,7 @@ CsvReadStatus readCsv(std::FILE* in, const CsvReadOptions& options, SmfHandler& 
     std::string readError;
     for (;;) {
         // A line longer than the buffer, or a file long enough for a bigger one.
-        if (have == size || (size < limit && total >= 4 * size)) {
+        if (have == size || (size < limit && total >= 16 * size)) {
             std::unique_ptr<char[]> bigger(new char[size * 2]);
             std::memcpy(bigger.get(), buffer.get(), have);
             buffer = std::move(bigger);

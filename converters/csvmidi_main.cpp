@@ -16,9 +16,6 @@ using namespace tonalis::conv;
 namespace {
 
 constexpr const char* kProgram = "Csvmidi.exe";
-// Up to this size a file is mapped whole; a larger one is read in blocks, so that memory stays
-// the same for any size.
-constexpr std::uint64_t kMapAtMost = std::uint64_t{1} << 20;
 constexpr const char* kUsage = "usage: Csvmidi.exe [-x] [-z] [IN.csv [OUT.mid]]  (\"-\": "
                                "standard input or output)\n"
                                "  -x  write every status byte (no running status)\n"
@@ -41,9 +38,7 @@ int run(int argc, const char* const* argv) {
         say(in + ": cannot read: " + error);
         return 2;
     }
-    // A small file is read through a mapping of it (no fresh memory to fill); a larger one, or
-    // a stream, in blocks that the reader reads itself.
-    const auto mapped = InputBytes::map(input, kMapAtMost);
+    // The reader reads in large blocks itself.
     std::setvbuf(input, nullptr, _IONBF, 0);
     auto target = OutputTarget::open(cl->output, error);
     if (!target) {
@@ -53,14 +48,7 @@ int run(int argc, const char* const* argv) {
     SmfWriter writer(target->output(), {.everyStatus = cl->everyStatus});
     CsvReadStatus r;
     try {
-        const CsvReadOptions options{.stopAtFirstError = cl->stopAtFirstError};
-        if (mapped) {
-            const auto bytes = mapped->bytes();
-            r = readCsv(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                        options, writer);
-        } else {
-            r = readCsv(input, options, writer);
-        }
+        r = readCsv(input, {.stopAtFirstError = cl->stopAtFirstError}, writer);
     } catch (const SmfWriteError& e) {
         say(in + ": " + e.what());
         return 1;

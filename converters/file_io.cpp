@@ -193,43 +193,30 @@ std::string nameUnnamed(std::FILE* f, const fs::path& target, bool replace) {
 
 } // namespace
 
-std::unique_ptr<InputBytes> InputBytes::map([[maybe_unused]] std::FILE* f,
-                                            [[maybe_unused]] std::uint64_t limit) {
-#ifndef _WIN32
-    struct stat st {};
-    if (f == stdin || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        static_cast<std::uint64_t>(st.st_size) > limit) {
-        return nullptr;
-    }
-    int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-    flags |= MAP_POPULATE;
-#endif
-    const auto size = static_cast<std::size_t>(st.st_size);
-    void* m = mmap(nullptr, size, PROT_READ, flags, fileno(f), 0);
-    if (m == MAP_FAILED) {
-        return nullptr;
-    }
-    std::unique_ptr<InputBytes> in(new InputBytes());
-    in->mapping_ = m;
-    in->data_ = static_cast<const std::uint8_t*>(m);
-    in->size_ = size;
-    return in;
-#else
-    return nullptr;
-#endif
-}
-
 std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::string& error) {
     std::FILE* f = openInput(path, error);
     if (!f) {
         return nullptr;
     }
-    if (auto mapped = map(f, UINT64_MAX)) {
-        std::fclose(f);
-        return mapped;
-    }
     std::unique_ptr<InputBytes> in(new InputBytes());
+#ifndef _WIN32
+    struct stat st {};
+    if (f != stdin && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+        flags |= MAP_POPULATE;
+#endif
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* m = mmap(nullptr, size, PROT_READ, flags, fileno(f), 0);
+        if (m != MAP_FAILED) {
+            std::fclose(f);
+            in->mapping_ = m;
+            in->data_ = static_cast<const std::uint8_t*>(m);
+            in->size_ = size;
+            return in;
+        }
+    }
+#endif
     error = readAll(f, in->copy_);
     if (f != stdin) {
         std::fclose(f);

@@ -20,9 +20,6 @@ class InputBytes {
 public:
     // Returns nullptr and sets `error` when the input cannot be read.
     static std::unique_ptr<InputBytes> open(const std::string& path, std::string& error);
-    // A mapping of the regular file `f`, just opened, when it holds 1 to `limit` bytes;
-    // otherwise nullptr (always where the system offers no mapping). `f` stays the caller's.
-    static std::unique_ptr<InputBytes> map(std::FILE* f, std::uint64_t limit);
     ~InputBytes();
     InputBytes(const InputBytes&) = delete;
     InputBytes& operator=(const InputBytes&) = delete;

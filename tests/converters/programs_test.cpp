@@ -108,16 +108,6 @@ TEST_P(CsvmidiDamage, GivesItsStatusAndLinesAndNoHalfWrittenFile) {
     } else {
         EXPECT_EQ(readText(work / "out.mid"), kPrevious);
     }
-
-    // A file is mapped, standard input is read in blocks: the same lines either way.
-    args.pop_back();
-    args.back() = "-";
-    const RunResult fromStdin = run(csvmidi(), args, work.path(), row.input);
-    EXPECT_EQ(fromStdin.status, row.status);
-    std::string err = row.err;
-    for (std::size_t at; (at = err.find("in.csv")) != std::string::npos;)
-        err.replace(at, 6, "standard input");
-    EXPECT_EQ(fromStdin.err, err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
