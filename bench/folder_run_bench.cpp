@@ -211,8 +211,11 @@ int main(int argc, char** argv) {
     std::printf("process floor: %7.2f s  %7.1f files/s  (best of %d; two starts of a static "
                 "do-nothing program per file)\n",
                 floor, files / floor, rounds);
-    std::printf("mido script:   %7.2f s  %7.1f files/s  (best of %d; exit status %d)\n", script,
-                files / script, rounds, pyStatus);
+    if (withScript)
+        std::printf("mido script:   %7.2f s  %7.1f files/s  (best of %d; exit status %d)\n", script,
+                    files / script, rounds, pyStatus);
+    else
+        std::printf("mido script:   not run\n");
     std::printf("per file, processor time and minor page faults:\n");
     std::printf("  window's own work     %6.3f ms  %6.1f faults  (in the folder run)\n",
                 ownBest.cpu * 1e3 / files, static_cast<double>(ownBest.faults) / files);
@@ -230,7 +233,8 @@ int main(int argc, char** argv) {
                 "(side by side they %s)\n",
                 oneAtATime * 1e3, twoAtATime * 1e3,
                 twoAtATime < 0.75 * oneAtATime ? "overlap" : "hardly overlap on this machine");
-    std::printf("folder run vs mido script: %.1f x faster (aim: at least 12)\n", script / ours);
+    if (withScript)
+        std::printf("folder run vs mido script: %.1f x faster (aim: at least 12)\n", script / ours);
     std::printf("folder run vs floor:       %.2f x the floor's time (aim: within 1.5)\n",
                 ours / floor);
     fs::remove_all(root);
