@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using bench::Clock;
-using bench::packagedMidiFiles;
 using bench::secondsSince;
 
 // Processor seconds and minor page faults of this process or of its waited-for children.
@@ -60,42 +59,14 @@ int main(int argc, char** argv) {
     const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     const bool withScript = argc > 3 ? std::atoi(argv[3]) != 0 : true;
-    const std::vector<fs::path> real = packagedMidiFiles();
-    if (real.empty()) {
-        std::fprintf(stderr, "no MIDI files found: install openttd-openmsx and mma\n");
+    const bench::FolderSet set = bench::makeFolderSet(files, TONALIS_BIN_DIR);
+    if (set.root.empty())
         return 1;
-    }
-
-    std::string pattern = (fs::temp_directory_path() / "tonalis-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return 1;
-    const fs::path root = pattern;
-    const fs::path app = root / "app", src = root / "src", out = root / "out",
-                   outPy = root / "out-mido";
-    for (const auto& f : {app / "transposer", src, out, outPy})
-        fs::create_directories(f);
-    for (const char* program : {"Midicsv.exe", "Csvmidi.exe"})
-        fs::copy_file(fs::path(TONALIS_BIN_DIR) / program, app / program);
-
-    // The map: notes 20 to 107 move up a whole tone; the rest are removed.
-    std::string core, pyMap;
-    for (int n = 20; n <= 107; ++n) {
-        char line[16];
-        std::snprintf(line, sizeof line, "%3d  %3d\r\n", n, n + 2);
-        core += line;
-        pyMap += (pyMap.empty() ? "" : ",") + std::to_string(n) + ":" + std::to_string(n + 2);
-    }
-    std::ofstream(app / "transposer" / "bench.txt") << "1234567890123\r\n" << core << "END\r\n";
-    std::ofstream(app / "setup.txt") << "<MIDIFILE>\r\nbench.txt\r\n<MIDIFILE\\>\r\n<LASTM>\r\n";
-    std::uintmax_t bytes = 0;
-    for (int i = 0; i < files; ++i) {
-        const fs::path& from = real[static_cast<std::size_t>(i) % real.size()];
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%04d_", i);
-        fs::copy_file(from, src / (prefix + from.filename().string()));
-        bytes += fs::file_size(from);
-    }
-    std::printf("%d copies of %zu real MIDI files, %.1f MB\n", files, real.size(), bytes / 1e6);
+    const fs::path &root = set.root, &app = set.app, &src = set.src, &out = set.out,
+                   &outPy = set.outPy;
+    const std::string& pyMap = set.pyMap;
+    const double bytes = static_cast<double>(set.bytes);
+    std::printf("%d copies of %zu real MIDI files, %.1f MB\n", files, set.originals, bytes / 1e6);
 
     const std::string floorProgram = std::string(TONALIS_BIN_DIR) + "/do_nothing_static";
     const fs::path home = fs::current_path();

@@ -38,7 +38,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using bench::Clock;
-using bench::packagedMidiFiles;
 using bench::secondsSince;
 
 struct Child {
@@ -168,49 +167,18 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string cli = std::string(TONALIS_BIN_DIR) + "/tonalis-cli";
-    const std::vector<fs::path> real = packagedMidiFiles();
-    if (real.empty()) {
-        std::fprintf(stderr, "no MIDI files found: install openttd-openmsx and mma\n");
+    const bench::FolderSet set = bench::makeFolderSet(files, TONALIS_BIN_DIR);
+    if (set.root.empty())
         return 1;
-    }
-
-    std::string pattern = (fs::temp_directory_path() / "tonalis-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return 1;
-    const fs::path root = pattern;
-    const fs::path app = root / "app", src = root / "src", out = root / "out",
-                   outPy = root / "out-mido", outCopy = root / "out-copy";
-    for (const auto& f : {app / "transposer", src, out, outPy})
-        fs::create_directories(f);
-    for (const char* program : {"Midicsv.exe", "Csvmidi.exe"})
-        fs::copy_file(fs::path(TONALIS_BIN_DIR) / program, app / program);
-
-    // The folder benchmark's map: notes 20 to 107 up a whole tone; the rest are removed.
-    std::string core, pyMap;
-    for (int n = 20; n <= 107; ++n) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%3d  %3d\r\n", n, n + 2);
-        core += text;
-        pyMap += (pyMap.empty() ? "" : ",") + std::to_string(n) + ":" + std::to_string(n + 2);
-    }
-    const fs::path map = app / "transposer" / "bench.txt";
-    std::ofstream(map) << "1234567890123\r\n" << core << "END\r\n";
-    std::ofstream(app / "setup.txt") << "<MIDIFILE>\r\nbench.txt\r\n<MIDIFILE\\>\r\n<LASTM>\r\n";
-    std::uintmax_t bytes = 0, largest = 0;
-    std::vector<fs::path> sources;
-    for (int i = 0; i < files; ++i) {
-        const fs::path& from = real[static_cast<std::size_t>(i) % real.size()];
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%04d_", i);
-        sources.push_back(src / (prefix + from.filename().string()));
-        fs::copy_file(from, sources.back());
-        bytes += fs::file_size(from);
-        largest = std::max(largest, fs::file_size(from));
-    }
+    const fs::path &root = set.root, &app = set.app, &src = set.src, &out = set.out,
+                   &outPy = set.outPy, &map = set.map, outCopy = root / "out-copy";
+    const std::string& pyMap = set.pyMap;
+    const std::vector<fs::path>& sources = set.sources;
+    const std::uintmax_t bytes = set.bytes, largest = set.largest;
     const double mb = static_cast<double>(bytes) / 1e6;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::printf("%d copies of %zu real MIDI files, %.1f MB, largest %.1f KB; %u cores\n", files,
-                real.size(), mb, static_cast<double>(largest) / 1e3, cores);
+                set.originals, mb, static_cast<double>(largest) / 1e3, cores);
 
     // The fast ones, in alternation, best of the rounds.
     double one = 1e9, all = 1e9, floorOne = 1e9, floorAll = 1e9;
