@@ -4,6 +4,8 @@
 
 #include "support.h"
 
+#include "../support/transposer_file.h"
+
 #include "csv_reader.h"
 #include "smf_writer.h"
 
@@ -45,19 +47,8 @@ inline void midiFromCsv(const fs::path& path, const std::string& csv) {
     writeBytes(path, writeSmf(r.smf));
 }
 
-// A transposer file: the ruler, the core lines, the footer and a comment.
-inline std::string transposerText(const std::vector<std::string>& core) {
-    std::string text = "1234567890123\r\n";
-    for (const auto& line : core)
-        text += line + "\r\n";
-    return text + "END\r\ncomment\r\n";
-}
-
-inline std::string mapLine(int source, int target) {
-    char line[16];
-    std::snprintf(line, sizeof line, "%3d  %3d", source, target);
-    return line;
-}
+using tonalis::testing_support::mapLine;
+using tonalis::testing_support::transposerText;
 
 // Every regular file below `folder`, relative to it, sorted.
 inline std::vector<std::string> filesBelow(const fs::path& folder) {

@@ -2,6 +2,7 @@
 // Small file helpers for the transposition tests.
 
 #include "../support/temp_dir.h"
+#include "../support/transposer_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,20 +38,8 @@ inline void installProgram(const fs::path& program, const fs::path& folder,
     fs::copy_file(program, folder / name, fs::copy_options::overwrite_existing);
 }
 
-// A transposer file: the ruler, the core lines as given, the footer and a comment.
-inline std::string transposerText(const std::vector<std::string>& core) {
-    std::string text = "1234567890123\r\n";
-    for (const auto& line : core)
-        text += line + "\r\n";
-    return text + "END\r\ncomment\r\n";
-}
-
-// A core line mapping source to target in their columns.
-inline std::string mapLine(int source, int target) {
-    char line[16];
-    std::snprintf(line, sizeof line, "%3d  %3d", source, target);
-    return line;
-}
+using testing_support::mapLine;
+using testing_support::transposerText;
 
 // Every file below `folder`, as paths relative to it with "/" between their parts, sorted.
 inline std::vector<std::string> filesBelow(const fs::path& folder) {
