@@ -208,40 +208,39 @@ private:
     static constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
                                                       100000, 1000000, 10000000, 100000000};
 
-    // The text `s` (an array of N - 1 characters) at q: compared with a copy of a constant
-    // size, which needs no call.
-    template <std::size_t N>
-    static bool startsWith(const char* q, const char* end, const char (&s)[N]) {
-        return static_cast<std::size_t>(end - q) >= N - 1 && std::memcmp(q, s, N - 1) == 0;
+    // True, with q moved past it, when the text `s` (an array of N - 1 characters) is at q:
+    // compared with a copy of a constant size, which needs no call.
+    template <std::size_t N> static bool skip(const char*& q, const char* end, const char (&s)[N]) {
+        if (static_cast<std::size_t>(end - q) < N - 1 || std::memcmp(q, s, N - 1) != 0) {
+            return false;
+        }
+        q += N - 1;
+        return true;
     }
 
     // The channel event type name at q, exactly as the writer writes it and followed by
     // ", ": the record, with q moved past the separator.
     static std::optional<Record> channelRecord(const char*& q, const char* end) {
-        const auto take = [&](std::size_t n, Record r) {
-            q += n;
-            return r;
-        };
-        if (startsWith(q, end, "Note_on_c, ")) {
-            return take(11, Record::NoteOn);
+        if (skip(q, end, "Note_on_c, ")) {
+            return Record::NoteOn;
         }
-        if (startsWith(q, end, "Note_off_c, ")) {
-            return take(12, Record::NoteOff);
+        if (skip(q, end, "Note_off_c, ")) {
+            return Record::NoteOff;
         }
-        if (startsWith(q, end, "Control_c, ")) {
-            return take(11, Record::Control);
+        if (skip(q, end, "Control_c, ")) {
+            return Record::Control;
         }
-        if (startsWith(q, end, "Pitch_bend_c, ")) {
-            return take(14, Record::PitchBend);
+        if (skip(q, end, "Pitch_bend_c, ")) {
+            return Record::PitchBend;
         }
-        if (startsWith(q, end, "Program_c, ")) {
-            return take(11, Record::Program);
+        if (skip(q, end, "Program_c, ")) {
+            return Record::Program;
         }
-        if (startsWith(q, end, "Poly_aftertouch_c, ")) {
-            return take(19, Record::PolyAftertouch);
+        if (skip(q, end, "Poly_aftertouch_c, ")) {
+            return Record::PolyAftertouch;
         }
-        if (startsWith(q, end, "Channel_aftertouch_c, ")) {
-            return take(22, Record::ChannelAftertouch);
+        if (skip(q, end, "Channel_aftertouch_c, ")) {
+            return Record::ChannelAftertouch;
         }
         return std::nullopt;
     }
