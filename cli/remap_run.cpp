@@ -47,6 +47,7 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
         result.error = "byte " + std::to_string(read.error->place) + ": " + read.error->text;
         return result;
     }
+    result.damaged = !result.warnings.empty();
     result.changes = remapper.changes();
     result.notes = nonZero(remapper.notes());
     if (result.changes == 0) {
@@ -55,6 +56,19 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
     }
     result.status = FileStatus::Written;
     return result;
+}
+
+std::string damageText(const FileResult& result) {
+    std::string text;
+    for (const std::string& w : result.warnings)
+        text += (text.empty() ? "" : " | ") + w;
+    return text;
+}
+
+std::string fileMessage(const FileResult& result) {
+    if (result.status == FileStatus::Failed)
+        return result.error;
+    return result.damaged ? "damaged, read around: " + damageText(result) : std::string();
 }
 
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
@@ -69,6 +83,11 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
     scratch.output.room(scratch.input.size() + 4096);
     FileResult result =
         remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
+    if (result.damaged && settings.strict) {
+        result.status = FileStatus::Failed;
+        result.error = "damaged, not written (--strict): " + damageText(result);
+        return result;
+    }
     if (result.status == FileStatus::Written && !settings.dryRun) {
         if (std::string why = writeNewFile(file.output, scratch.output.memory()); !why.empty()) {
             result.status = FileStatus::Failed;
