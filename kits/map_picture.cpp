@@ -17,7 +17,8 @@ constexpr int kRow = 24;
 constexpr int kTop = 70;
 constexpr int kBoxWidth = 300;
 constexpr int kLeft = 20;
-constexpr int kRight = 520;
+constexpr int kLead = 84; // the straight start of an arrow, where its intermediate pitch is
+constexpr int kRight = 600;
 constexpr int kWidth = kRight + kBoxWidth + 20;
 
 std::string escaped(std::string_view text) {
@@ -210,7 +211,7 @@ std::string mapPictureSvg(const PictureInput& input) {
     <style>
       .source rect, .target rect { fill: #eef4fb; stroke: #1f5fa8; }
       .removed rect { fill: #fbeaea; stroke: #b3261e; stroke-dasharray: 4 2; }
-      .removed text { fill: #b3261e; text-decoration: line-through; }
+      .removed text { fill: #b3261e; }
       .range rect { fill: #b3261e; stroke: #7a1a14; }
       .range text { fill: #ffffff; }
       .arrow { fill: none; stroke: #1f5fa8; stroke-width: 1.4; marker-end: url(#head); }
@@ -238,18 +239,19 @@ std::string mapPictureSvg(const PictureInput& input) {
         const std::string cls = a.deleteRange          ? "arrow delete"
                                 : a.source == a.target ? "arrow stays"
                                                        : "arrow";
+        const int bend = x1 + kLead;
         svg += "  <path class=\"" + cls + "\" data-source=\"" + std::to_string(a.source) +
                "\" data-target=\"" + std::to_string(a.target) + "\" d=\"M " + std::to_string(x1) +
-               " " + std::to_string(y1) + " C " + std::to_string(x1 + 90) + " " +
-               std::to_string(y1) + ", " + std::to_string(x2 - 90) + " " + std::to_string(y2) +
-               ", " + std::to_string(x2) + " " + std::to_string(y2) + "\"/>\n";
+               " " + std::to_string(y1) + " H " + std::to_string(bend) + " C " +
+               std::to_string(bend + 70) + " " + std::to_string(y1) + ", " +
+               std::to_string(x2 - 70) + " " + std::to_string(y2) + ", " + std::to_string(x2) +
+               " " + std::to_string(y2) + "\"/>\n";
         if (a.via) {
-            const int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
             svg += "  <g class=\"via\" data-source=\"" + std::to_string(a.source) +
                    "\" data-via=\"" + std::to_string(*a.via) + "\">\n    <circle cx=\"" +
-                   std::to_string(mx) + "\" cy=\"" + std::to_string(my) +
-                   "\" r=\"5\"/>\n    <text x=\"" + std::to_string(mx + 8) + "\" y=\"" +
-                   std::to_string(my - 4) + "\">via " + std::to_string(*a.via) + " " +
+                   std::to_string(x1 + 8) + "\" cy=\"" + std::to_string(y1) +
+                   "\" r=\"4\"/>\n    <text x=\"" + std::to_string(x1 + 15) + "\" y=\"" +
+                   std::to_string(y1 - 3) + "\">via " + std::to_string(*a.via) + " " +
                    noteName(*a.via) + "</text>\n  </g>\n";
         }
     }

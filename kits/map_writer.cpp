@@ -16,14 +16,13 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 const std::string kArrow = " -> ";
+const std::string kNearest = " (nearest)";
 
 } // namespace
 
 std::string coreLine(int source, int target, const std::string& names) {
-    std::string line = padded(std::to_string(source), 5) + padded(std::to_string(target), 8);
-    if (!names.empty())
-        line += "  " + names;
-    return line;
+    const std::string line = padded(std::to_string(source), 5) + std::to_string(target);
+    return names.empty() ? line : padded(line, 13) + "  " + names;
 }
 
 std::pair<std::string, std::string> namesOfLine(const std::string& line) {
@@ -33,7 +32,10 @@ std::pair<std::string, std::string> namesOfLine(const std::string& line) {
     const std::size_t arrow = rest.find(kArrow);
     if (arrow == std::string::npos)
         return {rest, ""};
-    return {trim(rest.substr(0, arrow)), trim(rest.substr(arrow + kArrow.size()))};
+    std::string target = trim(rest.substr(arrow + kArrow.size()));
+    if (target.ends_with(kNearest))
+        target = trim(target.substr(0, target.size() - kNearest.size()));
+    return {trim(rest.substr(0, arrow)), target};
 }
 
 MapFile writeMapFile(const KitMap& map, const Layout& from, const Layout& to) {
@@ -42,7 +44,7 @@ MapFile writeMapFile(const KitMap& map, const Layout& from, const Layout& to) {
     for (const MapEntry& e : map.entries)
         lines.push_back(coreLine(e.source, e.target,
                                  e.sourceName + kArrow + e.targetName +
-                                     (e.kind == MatchKind::Nearest ? " (nearest)" : "")));
+                                     (e.kind == MatchKind::Nearest ? kNearest : "")));
     lines.push_back("END");
     lines.push_back("Made by tonalis-cli map from " + from.name + " (" + from.description +
                     ") to " + to.name + " (" + to.description + ").");

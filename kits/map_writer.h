@@ -32,8 +32,8 @@ MapFile writeMapFile(const KitMap& map, const Layout& from, const Layout& to);
 // "36   24" with the flag columns blank and "  Bass Drum 1 -> Kick" after column 13.
 std::string coreLine(int source, int target, const std::string& names);
 
-// The names written after column 13 of a core line, split at " -> "; empty when there are
-// none.
+// The names written after column 13 of a core line, split at " -> ", without the mark
+// " (nearest)"; empty when there are none.
 std::pair<std::string, std::string> namesOfLine(const std::string& line);
 
 } // namespace tonalis::kits
