@@ -88,8 +88,15 @@ IntermediateResult addIntermediates(const std::vector<std::string>& fileLines,
     }
     // Lines of one target share an intermediate pitch: the macro moves them on together.
     std::map<std::optional<std::int32_t>, int> viaOfTarget;
+    std::set<std::int32_t> named; // the sources and targets of the lines that move notes
+    for (const CoreLine& c : core)
+        if (!c.deleteRange)
+            for (const auto& p : {c.source, c.target})
+                if (p)
+                    named.insert(*p);
     for (std::size_t i = 0; i < core.size(); ++i) {
-        if (keep[i] && !viaOfTarget.count(core[i].target))
+        // A line's own source or target may serve as its intermediate pitch, but no other's.
+        if (keep[i] && !named.count(*core[i].via) && !viaOfTarget.count(core[i].target))
             viaOfTarget[core[i].target] = *core[i].via;
     }
 
