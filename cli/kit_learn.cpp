@@ -1,8 +1,5 @@
 #include "kit_learn.h"
 
-#include "note_remapper.h"
-#include "smf_model.h"
-
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -65,75 +62,11 @@ std::size_t overlap(const Events& a, const Events& b) {
     return n;
 }
 
-// Depth-first search for sources whose events exactly make up each target's events.
-class Search {
-public:
-    Search(const std::array<Events, 128>& sources, std::array<Events, 128> targets)
-        : sources_(sources), left_(std::move(targets)) {
-        for (int s = 1; s < 128; ++s) {
-            if (sources_[s].empty())
-                continue;
-            std::vector<int> candidates;
-            if (contains(left_[s], sources_[s]))
-                candidates.push_back(s); // the note itself first
-            for (int t = 1; t < 128; ++t)
-                if (t != s && contains(left_[t], sources_[s]))
-                    candidates.push_back(t);
-            order_.push_back({s, candidates});
-        }
-        std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) {
-            return a.second.size() < b.second.size();
-        });
-    }
+constexpr int kUndecided = -2;
+constexpr int kRemoved = -1;
+using Choice = std::array<int, 128>; // per source: a target, kRemoved or kUndecided
 
-    bool run() { return step(0); }
-    const std::array<std::optional<int>, 128>& result() const { return chosen_; }
-
-private:
-    bool step(std::size_t i) {
-        if (++steps_ > kMaxSteps)
-            return false;
-        if (i == order_.size())
-            return std::all_of(left_.begin(), left_.end(),
-                               [](const Events& e) { return e.empty(); });
-        const auto& [source, candidates] = order_[i];
-        for (const int t : candidates) {
-            if (!contains(left_[t], sources_[source]))
-                continue;
-            subtract(left_[t], sources_[source]);
-            chosen_[source] = t;
-            if (step(i + 1))
-                return true;
-            add(left_[t], sources_[source]);
-        }
-        chosen_[source].reset();
-        return step(i + 1);
-    }
-
-    static constexpr std::size_t kMaxSteps = 200000;
-    const std::array<Events, 128>& sources_;
-    std::array<Events, 128> left_;
-    std::vector<std::pair<int, std::vector<int>>> order_;
-    std::array<std::optional<int>, 128> chosen_;
-    std::size_t steps_ = 0;
-};
-
-NoteRules rulesOf(const std::array<std::optional<int>, 128>& targets) {
-    NoteRules rules{};
-    for (std::size_t s = 1; s < 128; ++s)
-        if (targets[s])
-            rules[s] = {true, static_cast<std::uint8_t>(*targets[s]), *targets[s] != int(s)};
-    return rules;
-}
-
-Smf played(const Smf& smf, const NoteRules& rules) {
-    conv::SmfBuilder builder;
-    NoteRemapper remapper(builder, rules, kAllChannels);
-    conv::replay(smf, remapper);
-    return std::move(builder.smf());
-}
-
-std::string describe(const Smf& smf, const Event& e) {
+std::string describe(const Event& e, int note) {
     const std::string at = "at tick " + std::to_string(e.time);
     if (e.kind == EventKind::EndTrack)
         return "the end of the track " + at;
@@ -141,17 +74,15 @@ std::string describe(const Smf& smf, const Event& e) {
         return "meta event " + std::to_string(e.status) + " " + at;
     if (e.kind != EventKind::Channel)
         return "a system exclusive event " + at;
-    (void)smf;
-    const int kind = e.status >> 4;
     const std::string channel = " on channel " + std::to_string((e.status & 0x0F) + 1);
-    switch (kind) {
+    switch (e.status >> 4) {
     case 0x8:
-        return "note-off " + std::to_string(e.data1) + channel + " " + at;
+        return "note-off " + std::to_string(note) + channel + " " + at;
     case 0x9:
-        return "note-on " + std::to_string(e.data1) + " velocity " + std::to_string(e.data2) +
+        return "note-on " + std::to_string(note) + " velocity " + std::to_string(e.data2) +
                channel + " " + at;
     case 0xA:
-        return "key pressure of note " + std::to_string(e.data1) + channel + " " + at;
+        return "key pressure of note " + std::to_string(note) + channel + " " + at;
     case 0xB:
         return "controller " + std::to_string(e.data1) + " value " + std::to_string(e.data2) +
                channel + " " + at;
@@ -170,51 +101,142 @@ bool sameEvent(const Smf& a, const Event& x, const Smf& b, const Event& y) {
     return std::equal(bx.begin(), bx.end(), by.begin(), by.end());
 }
 
-// The first event where `expected` (the first file under the map) and `remapped` part, in
-// words, with the reason; empty when the two are the same.
-std::string firstDifference(const Smf& original, const Smf& expected, const Smf& remapped,
-                            const std::array<std::optional<int>, 128>& map) {
-    for (std::size_t t = 0; t < expected.tracks.size(); ++t) {
-        const auto& xs = expected.tracks[t].events;
-        const auto& ys = remapped.tracks[t].events;
-        const std::string track = "track " + std::to_string(t + 1) + ", ";
-        for (std::size_t i = 0; i < std::max(xs.size(), ys.size()); ++i) {
-            if (i < xs.size() && i < ys.size() && sameEvent(expected, xs[i], remapped, ys[i]))
+bool sameKey(const Event& x, const Event& y) {
+    return isNoteEvent(x) && isNoteEvent(y) && x.time == y.time && x.status == y.status &&
+           x.data2 == y.data2;
+}
+
+// One pass over both files under a partial map, in file order: every other event must be the
+// same, a note event of a removed source is skipped, one of a mapped source must come next as
+// its target. It stops at the first source not yet decided, or at the first difference.
+struct Walk {
+    enum Kind { Done, Need, Fail } kind = Done;
+    int source = 0;    // Need: the source to decide
+    int candidate = 0; // Need: the target the second file offers, or kRemoved
+    std::size_t track = 0;
+    const Event* first = nullptr;  // Fail: the first file's event (none: it had ended)
+    const Event* second = nullptr; // Fail: the second file's event (none: it had ended)
+};
+
+Walk walk(const Smf& a, const Smf& b, const Choice& choice) {
+    for (std::size_t t = 0; t < a.tracks.size(); ++t) {
+        const auto& xs = a.tracks[t].events;
+        const auto& ys = b.tracks[t].events;
+        std::size_t j = 0;
+        const auto fail = [&](const Event* x) {
+            Walk w;
+            w.kind = Walk::Fail;
+            w.track = t;
+            w.first = x;
+            w.second = j < ys.size() ? &ys[j] : nullptr;
+            return w;
+        };
+        for (const Event& x : xs) {
+            if (!isNoteEvent(x)) {
+                if (j < ys.size() && sameEvent(a, x, b, ys[j])) {
+                    ++j;
+                    continue;
+                }
+                return fail(&x);
+            }
+            const int source = x.data1;
+            const int target = source == 0 ? kRemoved : choice[source];
+            if (target == kRemoved)
                 continue;
-            if (i >= xs.size() || i >= ys.size()) {
-                const bool more = i < ys.size();
-                const Event& e = more ? ys[i] : xs[i];
-                return "different events: " + track + "the second file has " +
-                       (more ? "an extra " : "no ") + describe(more ? remapped : expected, e);
+            const bool keyed = j < ys.size() && sameKey(x, ys[j]);
+            if (target == kUndecided) {
+                Walk w;
+                w.kind = Walk::Need;
+                w.source = source;
+                w.candidate = keyed && ys[j].data1 != 0 ? ys[j].data1 : kRemoved;
+                return w;
             }
-            const Event& x = xs[i];
-            const Event& y = ys[i];
-            if (isNoteEvent(x) && isNoteEvent(y) && x.time == y.time && x.status == y.status &&
-                x.data2 == y.data2) {
-                // Find the source of the event in the first file: the note the map sent here.
-                int source = x.data1;
-                for (int s = 1; s < 128; ++s)
-                    if (map[static_cast<std::size_t>(s)] == x.data1)
-                        source = s;
-                for (const Event& o : original.tracks[t].events)
-                    if (isNoteEvent(o) && o.time == x.time && o.status == x.status &&
-                        o.data2 == x.data2 && map[o.data1] == x.data1) {
-                        source = o.data1;
-                        break;
-                    }
-                return "a note that went to two targets: " + track + "note " +
-                       std::to_string(source) + " became " + std::to_string(x.data1) +
-                       " elsewhere but " + std::to_string(y.data1) + " here (" +
-                       describe(remapped, y) + ")";
-            }
-            if (isNoteEvent(x) && isNoteEvent(y))
-                return "different timing: " + track + "the first file has " +
-                       describe(expected, x) + " where the second has " + describe(remapped, y);
-            return "different events: " + track + "the first file has " + describe(expected, x) +
-                   " where the second has " + describe(remapped, y);
+            if (!keyed || ys[j].data1 != target)
+                return fail(&x);
+            ++j;
         }
+        if (j < ys.size())
+            return fail(nullptr);
     }
     return {};
+}
+
+// Decides the sources one by one as the walk meets them: a source goes to the target the
+// second file offers where all its events fit into that target's (else it is removed), and
+// the other way is tried when that leads to a difference further on.
+class Search {
+public:
+    Search(const Smf& a, const Smf& b) : a_(a), b_(b), sources_(noteEvents(a)) {
+        left_ = noteEvents(b);
+        choice_.fill(kUndecided);
+    }
+
+    bool run() { return solve(); }
+    const Choice& choice() const { return choice_; }
+
+private:
+    bool solve() {
+        std::vector<int> decided; // undone when this branch fails
+        const auto undo = [&] {
+            for (const int s : decided)
+                choice_[s] = kUndecided;
+            return false;
+        };
+        for (;;) {
+            if (++walks_ > kMaxWalks)
+                return undo();
+            const Walk w = walk(a_, b_, choice_);
+            if (w.kind == Walk::Done)
+                return true;
+            if (w.kind == Walk::Fail)
+                return undo();
+            if (w.candidate != kRemoved && contains(left_[w.candidate], sources_[w.source])) {
+                subtract(left_[w.candidate], sources_[w.source]);
+                choice_[w.source] = w.candidate;
+                if (solve())
+                    return true;
+                add(left_[w.candidate], sources_[w.source]);
+                if (walks_ > kMaxWalks)
+                    return undo();
+            }
+            choice_[w.source] = kRemoved;
+            decided.push_back(w.source);
+        }
+    }
+
+    static constexpr std::size_t kMaxWalks = 5000;
+    const Smf& a_;
+    const Smf& b_;
+    const std::array<Events, 128> sources_;
+    std::array<Events, 128> left_;
+    Choice choice_;
+    std::size_t walks_ = 0;
+};
+
+// The first difference under `choice`, in words, with its reason.
+std::string difference(const Walk& w, const Choice& choice) {
+    const std::string track = "track " + std::to_string(w.track + 1) + ", ";
+    const auto mapped = [&](const Event& e) {
+        const int target = isNoteEvent(e) && e.data1 > 0 ? choice[e.data1] : e.data1;
+        return target >= 0 ? target : e.data1;
+    };
+    if (!w.first)
+        return "different events: " + track + "the second file has an extra " +
+               describe(*w.second, w.second->data1);
+    if (!w.second)
+        return "different events: " + track + "the second file has no " +
+               describe(*w.first, mapped(*w.first));
+    const Event& x = *w.first;
+    const Event& y = *w.second;
+    if (sameKey(x, y))
+        return "a note that went to two targets: " + track + "note " + std::to_string(x.data1) +
+               " became " + std::to_string(mapped(x)) + " elsewhere but " +
+               std::to_string(y.data1) + " here (" + describe(y, y.data1) + ")";
+    if (isNoteEvent(x) && isNoteEvent(y))
+        return "different timing: " + track + "the first file has " + describe(x, mapped(x)) +
+               " where the second has " + describe(y, y.data1);
+    return "different events: " + track + "the first file has " + describe(x, mapped(x)) +
+           " where the second has " + describe(y, y.data1);
 }
 
 } // namespace
@@ -231,32 +253,32 @@ LearntMap learnMap(const Smf& original, const Smf& remapped) {
         return out;
     }
     const std::array<Events, 128> sources = noteEvents(original);
-    const std::array<Events, 128> targets = noteEvents(remapped);
     for (std::size_t n = 0; n < 128; ++n)
         out.occurs[n] = !sources[n].empty();
 
-    Search search(sources, targets);
-    std::array<std::optional<int>, 128> map;
-    const bool found = search.run();
-    if (found) {
-        map = search.result();
-    } else {
-        // For the message: each source where most of its events went.
-        for (std::size_t s = 1; s < 128; ++s) {
-            std::size_t best = 0;
-            for (std::size_t t = 1; t < 128; ++t)
-                if (const std::size_t n = overlap(sources[s], targets[t]); n > best) {
-                    best = n;
-                    map[s] = static_cast<int>(t);
-                }
-        }
+    Search search(original, remapped);
+    if (search.run()) {
+        for (std::size_t s = 1; s < 128; ++s)
+            if (search.choice()[s] >= 0)
+                out.target[s] = search.choice()[s];
+        return out;
     }
-    const Smf expected = played(original, rulesOf(map));
-    out.refusal = firstDifference(original, expected, remapped, map);
-    if (out.refusal.empty() && !found)
-        out.refusal = "no map makes the first file into the second";
-    if (out.refusal.empty())
-        out.target = map;
+    // No map fits: name the first difference under the most likely map, where each source
+    // goes where most of its events went.
+    const std::array<Events, 128> targets = noteEvents(remapped);
+    Choice guess;
+    guess.fill(kRemoved);
+    for (std::size_t s = 1; s < 128; ++s) {
+        std::size_t best = 0;
+        for (std::size_t t = 1; t < 128; ++t)
+            if (const std::size_t n = overlap(sources[s], targets[t]); n > best) {
+                best = n;
+                guess[s] = static_cast<int>(t);
+            }
+    }
+    const Walk w = walk(original, remapped, guess);
+    out.refusal =
+        w.kind == Walk::Fail ? difference(w, guess) : "no map makes the first file into the second";
     return out;
 }
 

@@ -4,10 +4,13 @@
 // of a note move to its target, or are dropped when the note is removed; every other event,
 // every time and every velocity stays as it was.
 //
-// Several sources may share a target (two kicks onto one), so the map is searched as a whole:
-// the note events of each source must make up, together with those of the other sources of
-// the same target, exactly the target's events in the second file. The map found is then
-// played over the first file and compared with the second event by event.
+// The map is searched by walking both files in order under a growing map: every other event
+// must be the same, the note events of a removed source are skipped, those of a mapped source
+// must come next with the target's number. A source is decided where the walk first meets it;
+// it may go to a target only when all its events fit among that target's events (several
+// sources may share a target: two kicks onto one), and the other choice is tried when the
+// walk meets a difference further on. A map is found only when the walk passes both files
+// whole, so it turns the first file into the second exactly.
 
 #include "smf.h"
 
