@@ -36,6 +36,8 @@ std::map<Kind, std::vector<const KitNote*>> kindsOf(const std::vector<Sound>& so
             const int nb = std::max(b->drum->number, 1);
             if (na != nb)
                 return na < nb;
+            if ((a->drum->number > 0) != (b->drum->number > 0))
+                return a->drum->number > 0; // "Bass Drum 1" before "Acoustic Bass Drum"
             return a->note->number < b->note->number;
         });
         for (const Sound* s : group)

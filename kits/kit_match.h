@@ -4,10 +4,9 @@
 // Each source note goes to the target note of the same name, else of the same instrument and
 // articulation (drum_vocabulary.h). Where a layout has several notes of one kind (two kicks,
 // three crashes, six toms), they are paired in their order: by the number in their names (none
-// counts as 1), toms from high to low, then by note number;
-// a source beyond the target's count goes
-// to the target's last one. A kind the target lacks falls back to the nearest articulation of
-// the same instrument. Anything else is left out, with the reason.
+// counts as 1, after a written 1), toms from high to low, then by note number; a source beyond
+// the target's count goes to the target's last one. A kind the target lacks falls back to the
+// nearest articulation of the same instrument. Anything else is left out, with the reason.
 
 #include "kit_layout.h"
 

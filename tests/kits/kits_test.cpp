@@ -287,7 +287,7 @@ TEST(MapWriter, NamesAfterColumnThirteenAndTheNotesLeftOut) {
     const MapFile file = writeMapFile(matchLayouts(gm, alt), gm, alt);
     ASSERT_TRUE(file.error.empty());
     EXPECT_EQ(file.lines[0], "1234567890123  GM -> AltKit");
-    EXPECT_EQ(file.lines[1], "35   24        Acoustic Bass Drum -> Kick");
+    EXPECT_EQ(file.lines[1], "35   24        Acoustic Bass Drum -> Kick (nearest)");
     EXPECT_EQ(namesOfLine(file.lines[2]),
               (std::pair<std::string, std::string>("Bass Drum 1", "Kick")));
     const std::string text = joined(file.lines);
