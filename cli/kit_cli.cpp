@@ -72,6 +72,11 @@ std::optional<int> runKitCommand(const KitCli& kit, const std::string& checkMap,
         return kitMapCommand(kit.mapOptions, streams);
     if (kit.learn && *kit.learn)
         return learnCommand(kit.learnOptions, streams);
+    if (kit.check && *kit.check && !kit.picture.wanted() && (kit.picture.from || kit.picture.to)) {
+        std::fprintf(streams.err, "tonalis-cli: --from and --to name the notes of a picture: "
+                                  "give --svg or --html too\n");
+        return 2;
+    }
     if (kit.check && *kit.check && kit.picture.wanted()) {
         const int status = checkCommand(checkMap, streams);
         return status != 0 ? status : pictureCommand(checkMap, kit.picture, streams);

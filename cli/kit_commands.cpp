@@ -15,6 +15,7 @@
 #include "trans_file.h"
 #include "work_folder.h"
 
+#include <algorithm>
 #include <set>
 
 namespace tonalis::cli {
@@ -52,6 +53,15 @@ std::string fileBytes(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         bytes += line + "\r\n";
     return bytes;
+}
+
+// True (and said) when --out names a file that exists: a map never replaces one.
+bool outTaken(const std::optional<std::string>& out, const Streams& streams) {
+    std::error_code ec;
+    if (!out || !fs::exists(fs::symlink_status(pathOf(*out), ec)))
+        return false;
+    say(streams.err, *out + ": a file of that name exists already; not replaced");
+    return true;
 }
 
 // Writes the lines of a map to standard output or to a new file; checks them first.
@@ -101,6 +111,8 @@ int fixCommand(const std::string& map, const std::optional<std::string>& out,
         say(streams.err, *out + ": would replace the map it repairs; choose another --out");
         return 2;
     }
+    if (outTaken(out, streams))
+        return 2;
     LineBuffer core;
     std::string error;
     if (!loadTransposerFile(map, core, error)) {
@@ -200,6 +212,8 @@ int kitMapCommand(const KitMapOptions& options, const Streams& streams) {
         say(streams.err, "map needs --from and --to (two layouts), or --fix MAP");
         return 2;
     }
+    if (outTaken(options.out, streams))
+        return 2;
     const auto from = layoutOrSay(*options.from, streams);
     const auto to = layoutOrSay(*options.to, streams);
     if (!from || !to)
@@ -224,6 +238,8 @@ int learnCommand(const LearnOptions& options, const Streams& streams) {
         say(streams.err, *options.out + ": would replace one of the MIDI files");
         return 2;
     }
+    if (outTaken(options.out, streams))
+        return 2;
     const auto original = midiOrSay(options.original, streams);
     const auto remapped = midiOrSay(options.remapped, streams);
     if (!original || !remapped)
@@ -232,6 +248,10 @@ int learnCommand(const LearnOptions& options, const Streams& streams) {
     if (!learnt.refusal.empty()) {
         say(streams.err, options.remapped + " is not " + options.original +
                              " with its notes renumbered: " + learnt.refusal);
+        return 2;
+    }
+    if (std::none_of(learnt.occurs.begin() + 1, learnt.occurs.end(), [](bool b) { return b; })) {
+        say(streams.err, options.original + ": has no notes to learn a map from");
         return 2;
     }
     std::vector<std::string> lines = {"1234567890123"};
@@ -253,10 +273,6 @@ int learnCommand(const LearnOptions& options, const Streams& streams) {
     lines.push_back("Notes of the first file that the second does not have (removed): " +
                     (removed.empty() ? std::string("none") : removed) + ".");
     lines.push_back("Notes that occur in neither file are not listed, so they are removed too.");
-    if (lines.size() == 6) {
-        say(streams.err, options.original + ": has no notes to learn a map from");
-        return 2;
-    }
     const IntermediateResult withVias = addIntermediates(lines, reserved);
     if (!withVias.error.empty()) {
         say(streams.err, withVias.error);

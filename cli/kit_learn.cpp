@@ -66,12 +66,24 @@ constexpr int kUndecided = -2;
 constexpr int kRemoved = -1;
 using Choice = std::array<int, 128>; // per source: a target, kRemoved or kUndecided
 
-std::string describe(const Event& e, int note) {
+// A meta event's text, shortened, for the texts a person reads (track names, lyrics, ...).
+std::string metaText(const Smf& smf, const Event& e) {
+    if (e.status < 1 || e.status > 15)
+        return std::to_string(e.dataLength) + " bytes";
+    std::string text;
+    for (const std::uint8_t b : smf.bytesOf(e))
+        text += b >= 32 && b < 127 ? static_cast<char>(b) : '?';
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
+    return "\"" + text + "\"";
+}
+
+std::string describe(const Smf& smf, const Event& e, int note) {
     const std::string at = "at tick " + std::to_string(e.time);
     if (e.kind == EventKind::EndTrack)
         return "the end of the track " + at;
     if (e.kind == EventKind::Meta)
-        return "meta event " + std::to_string(e.status) + " " + at;
+        return "meta event " + std::to_string(e.status) + " " + metaText(smf, e) + " " + at;
     if (e.kind != EventKind::Channel)
         return "a system exclusive event " + at;
     const std::string channel = " on channel " + std::to_string((e.status & 0x0F) + 1);
@@ -214,7 +226,7 @@ private:
 };
 
 // The first difference under `choice`, in words, with its reason.
-std::string difference(const Walk& w, const Choice& choice) {
+std::string difference(const Smf& a, const Smf& b, const Walk& w, const Choice& choice) {
     const std::string track = "track " + std::to_string(w.track + 1) + ", ";
     const auto mapped = [&](const Event& e) {
         const int target = isNoteEvent(e) && e.data1 > 0 ? choice[e.data1] : e.data1;
@@ -222,21 +234,21 @@ std::string difference(const Walk& w, const Choice& choice) {
     };
     if (!w.first)
         return "different events: " + track + "the second file has an extra " +
-               describe(*w.second, w.second->data1);
+               describe(b, *w.second, w.second->data1);
     if (!w.second)
         return "different events: " + track + "the second file has no " +
-               describe(*w.first, mapped(*w.first));
+               describe(a, *w.first, mapped(*w.first));
     const Event& x = *w.first;
     const Event& y = *w.second;
     if (sameKey(x, y))
         return "a note that went to two targets: " + track + "note " + std::to_string(x.data1) +
                " became " + std::to_string(mapped(x)) + " elsewhere but " +
-               std::to_string(y.data1) + " here (" + describe(y, y.data1) + ")";
+               std::to_string(y.data1) + " here (" + describe(b, y, y.data1) + ")";
+    const std::string both = "the first file has " + describe(a, x, mapped(x)) +
+                             " where the second has " + describe(b, y, y.data1);
     if (isNoteEvent(x) && isNoteEvent(y))
-        return "different timing: " + track + "the first file has " + describe(x, mapped(x)) +
-               " where the second has " + describe(y, y.data1);
-    return "different events: " + track + "the first file has " + describe(x, mapped(x)) +
-           " where the second has " + describe(y, y.data1);
+        return "different timing: " + track + both;
+    return "different events: " + track + both;
 }
 
 } // namespace
@@ -277,8 +289,8 @@ LearntMap learnMap(const Smf& original, const Smf& remapped) {
             }
     }
     const Walk w = walk(original, remapped, guess);
-    out.refusal =
-        w.kind == Walk::Fail ? difference(w, guess) : "no map makes the first file into the second";
+    out.refusal = w.kind == Walk::Fail ? difference(original, remapped, w, guess)
+                                       : "no map makes the first file into the second";
     return out;
 }
 
