@@ -135,8 +135,7 @@ std::string openOrMute(const Words& w, const char* otherwise) {
 }
 
 double tomHeight(const Words& w, int number) {
-    const bool floor = w.has("floor");
-    double height;
+    double height = 2.5; // a tom without words sits in the middle
     if (number > 0)
         height = number;
     else if (w.has("mid"))
@@ -144,10 +143,8 @@ double tomHeight(const Words& w, int number) {
     else if (w.has("high"))
         height = 1;
     else if (w.has("low"))
-        height = floor ? 4 : 4;
-    else
-        height = 2.5;
-    return floor ? 10 + height : height;
+        height = 4;
+    return w.has("floor") ? 10 + height : height;
 }
 
 std::optional<DrumSound> identify(const Words& w) {

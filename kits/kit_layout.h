@@ -43,10 +43,10 @@ Layout readMidnamLayout(std::string_view xml, const std::string& name);
 // A MIDNAM file when the text's first character after blanks is "<", else a text list.
 Layout readLayoutText(std::string_view text, const std::string& name);
 
-// "GM" and "GM2" (any letter case), or an empty vector of names.
+// The built-in layouts, "GM" and "GM2"; their names are matched in any letter case.
 std::vector<std::string> builtInLayoutNames();
 bool isBuiltInLayout(std::string_view name);
-Layout builtInLayout(std::string_view name);
+Layout builtInLayout(std::string_view name); // GM unless the name is GM2
 
 // A layout by the name a user gives: a built-in name, else a file, else a file in the
 // working folder's "layouts" folder (the name as given, or with ".txt" or ".midnam" added).

@@ -97,7 +97,7 @@ std::string nameFor(int note, const std::map<int, std::string>& given,
                     const std::optional<Layout>& layout) {
     if (const auto it = given.find(note); it != given.end())
         return it->second;
-    if (layout && layout->has(note))
+    if (layout)
         return layout->nameOf(note);
     return gmName(note);
 }
@@ -190,7 +190,7 @@ std::string mapPictureSvg(const PictureInput& input) {
 
     const int rows = static_cast<int>(std::max(left.size(), right.size()));
     const int footer = kTop + rows * kRow + 20;
-    const int height = footer + 50;
+    const int height = footer + 70;
     std::string svg;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
@@ -257,9 +257,13 @@ std::string mapPictureSvg(const PictureInput& input) {
     }
     svg += "  <text x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(footer) +
            "\">Removed (listed by no line): " + escaped(removedRanges(p.kept)) + "</text>\n";
-    svg += "  <text x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(footer + 20) +
-           "\" fill=\"#555555\">Note names: middle C (60) is C3. Orange dots: intermediate "
-           "pitches of the macro.</text>\n";
+    const char* const legend[] = {
+        "Note names: middle C (60) is C3. Orange dots: intermediate pitches of the macro.",
+        "Red: a delete range of the macro (a MIDI run moves its first note to its last)."};
+    for (int i = 0; i < 2; ++i)
+        svg += "  <text x=\"" + std::to_string(kLeft) + "\" y=\"" +
+               std::to_string(footer + 20 * (i + 1)) + "\" fill=\"#555555\">" + legend[i] +
+               "</text>\n";
     svg += "</svg>\n";
     return svg;
 }

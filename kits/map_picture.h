@@ -21,7 +21,8 @@ struct PictureInput {
     std::string title;                  // shown at the top: the map's file name
     std::vector<std::string> fileLines; // the whole transposer file, as read (names included)
     std::vector<std::string> coreLines; // its core lines after validation
-    std::optional<Layout> from, to;     // names of the notes, where the file gives none
+    std::optional<Layout> from, to;     // names of the notes, where the file gives none;
+                                        // without a layout, General MIDI's names
 };
 
 // "C1" for 36, "C#1" for 37, "C-2" for 0, "G8" for 127.
