@@ -190,8 +190,7 @@ TEST(KitProgram, MapFixLearnLayoutsAndPicture) {
     EXPECT_NE(map.err.find("not matched: 39 Hand Clap: Kit has no clap\n"), std::string::npos);
     EXPECT_NE(map.err.find("intermediate pitch: 36->38 via 127"), std::string::npos) << map.err;
     const std::string written = readText(root / "gm.txt");
-    EXPECT_NE(written.find("\r\n36   38   127  Bass Drum 1 -> Kick\r\n"),
-              std::string::npos)
+    EXPECT_NE(written.find("\r\n36   38   127  Bass Drum 1 -> Kick\r\n"), std::string::npos)
         << written;
     EXPECT_NE(written.find("\r\n38   36        Acoustic Snare -> Snare\r\n"), std::string::npos);
     const RunResult macro = cli({"macro", "--map", "gm.txt", "--title", "T"}, root);
