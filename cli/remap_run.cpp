@@ -49,6 +49,8 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
     }
     result.changes = remapper.changes();
     result.notes = nonZero(remapper.notes());
+    result.keyPressure = nonZero(remapper.keyPressure());
+    result.otherChannels = remapper.otherChannels();
     if (result.changes == 0) {
         result.status = FileStatus::Unchanged;
         return result;

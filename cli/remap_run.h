@@ -8,6 +8,7 @@
 #include "note_rules.h"
 #include "output.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,9 @@ struct FileResult {
     std::string error;                 // why it failed
     std::vector<std::string> warnings; // what the reader read around
     std::uint64_t changes = 0;
-    std::vector<NoteCount> notes; // non-zero counts, by channel then note
+    std::vector<NoteCount> notes;                  // non-zero counts, by channel then note
+    std::vector<NoteCount> keyPressure;            // key-pressure events, as `notes`
+    std::array<std::uint32_t, 16> otherChannels{}; // notes on channels left as they are
 };
 
 struct RemapSettings {
