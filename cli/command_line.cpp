@@ -54,11 +54,14 @@ std::string unknownCommandMessage(const CLI::App& program, const std::string& wo
 }
 
 std::optional<std::string> unknownWordMessage(const CLI::App& program) {
+    // The first word left over, by the command that met it.
     const auto parsed = program.get_subcommands();
     const CLI::App* command = parsed.empty() ? nullptr : parsed.front();
-    const std::vector<std::string> left = command ? command->remaining() : program.remaining();
-    const std::vector<std::string> above = command ? program.remaining() : left;
-    const std::vector<std::string>& words = left.empty() ? above : left;
+    std::vector<std::string> words = command ? command->remaining() : std::vector<std::string>();
+    if (words.empty()) {
+        command = nullptr;
+        words = program.remaining();
+    }
     if (words.empty())
         return std::nullopt;
     const std::string word = words.front();

@@ -48,8 +48,8 @@ std::string nearest(const std::string& word, const std::vector<std::string>& can
             bestDistance = d;
         }
     }
-    // About one slip in three letters, and at least one.
-    const std::size_t allowed = std::max<std::size_t>(1, w.size() / 3);
+    // About one slip in three letters, and at least one; none in a word of one or two.
+    const std::size_t allowed = w.size() < 3 ? 0 : std::max<std::size_t>(1, w.size() / 3);
     return bestDistance <= allowed ? best : std::string();
 }
 
