@@ -53,6 +53,15 @@ Example:
         ...)";
 
 constexpr const char* kProgramFooter = R"(
+Examples:
+  tonalis-cli remap --map GM_to_AltKit.txt --recursive --out Converted Grooves/
+  tonalis-cli remap --map GM_to_AltKit.txt - < Song.mid > Song_alt.mid
+  tonalis-cli check --map GM_to_AltKit.txt
+  tonalis-cli macro --map GM_to_AltKit.txt --title "GM to AltKit" --out GM_to_AltKit.studioonemacro
+  tonalis-cli maps
+  tonalis-cli help remap
+Each command's options: tonalis-cli help COMMAND (or tonalis-cli COMMAND --help).
+
 Maps by name:
   A --map without a folder part that names no file in the current folder is taken from the
   transposer/ folder of the working folder, the folder the window works in: $TONALIS_WORKFOLDER,
@@ -83,6 +92,7 @@ int run(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version,-V", "tonalis-cli " TONALIS_VERSION);
     app.footer(kProgramFooter);
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     int quiet = 0;
     int verbose = 0;
     addMessageFlags(app, quiet, verbose);
@@ -150,6 +160,9 @@ int run(int argc, char** argv) {
     CLI::App* helpApp =
         app.add_subcommand("help", "Print the help of the program, or of one command");
     helpApp->add_option("COMMAND", helpTopic, "The command (remap, macro, check, maps)");
+
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+        command->group("Commands");
 
     try {
         app.parse(argc, argv);
