@@ -41,7 +41,7 @@ std::string helpText(const CLI::App& program, const CLI::App* command) {
 
 const CLI::App* findCommand(const CLI::App& program, const std::string& name) {
     for (const CLI::App* sub : program.get_subcommands([](const CLI::App*) { return true; }))
-        if (sub->get_name() == name && name != "help")
+        if (sub->get_name() == name)
             return sub;
     return nullptr;
 }
@@ -51,6 +51,14 @@ std::string unknownCommandMessage(const CLI::App& program, const std::string& wo
     if (const std::string near = nearest(word, commandNames(program)); !near.empty())
         message += "; did you mean " + quoted(near) + "?";
     return message + " (" + program.get_name() + " --help lists the commands)";
+}
+
+std::string missingCommandMessage(const CLI::App& program) {
+    const std::vector<std::string> names = commandNames(program);
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return "a command is required: " + list + " (" + program.get_name() + " --help tells more)";
 }
 
 std::optional<std::string> unknownWordMessage(const CLI::App& program) {

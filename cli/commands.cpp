@@ -66,6 +66,12 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
         say(streams.err, "\"-\" (standard input) must be the only PATH, without --out");
         return 2;
     }
+    // As compressors do: no MIDI file is read from or written to a terminal.
+    if (piped && (isTerminal(stdin) || (!options.dryRun && isTerminal(stdout)))) {
+        say(streams.err, "\"-\" reads a MIDI file from standard input and writes the new file "
+                         "to standard output: redirect them (< Song.mid > New.mid)");
+        return 2;
+    }
     const bool reportToStdout = options.report && *options.report == kStandardStreams;
     if (piped && reportToStdout) {
         say(streams.err, "the new file and the report cannot both go to standard output");

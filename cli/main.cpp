@@ -173,8 +173,7 @@ int run(int argc, char** argv) {
                 return 2;
             }
             if (app.get_subcommands().empty() && !app.get_help_ptr()->count()) {
-                std::fprintf(stderr, "tonalis-cli: a command is required: remap, macro, check, "
-                                     "maps or help (tonalis-cli --help tells more)\n");
+                std::fprintf(stderr, "tonalis-cli: %s\n", missingCommandMessage(app).c_str());
                 return 2;
             }
         }
