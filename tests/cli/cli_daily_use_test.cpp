@@ -252,8 +252,10 @@ TEST(DailyUse, ReportsFollowTheirSchema) {
                           readBytes(s.here / "src" / "a.mid").size()));
     EXPECT_EQ(piped.status, 0) << piped.err;
     validate.push_back((s.here / "piped.json").string());
+#ifndef _WIN32 // python3-jsonschema
     const RunResult checked = convtest::run("/usr/bin/python3", validate, s.here);
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+#endif
 
     const json& real = reports["real"];
     EXPECT_EQ(real["version"], 1);
@@ -424,6 +426,8 @@ TEST(DailyUse, TheReportOnStandardOutput) {
     EXPECT_TRUE(hasLine(toStdout.err, lines(toFile.out).back())) << toStdout.err;
 }
 
+#ifndef _WIN32
+// The completions are installed by the Linux package.
 TEST(Completion, BashAndZshKnowEveryCommandAndOption) {
     WorkSetup s;
     const fs::path folder = fs::path(TONALIS_SOURCE_DIR) / "packaging" / "completion";
@@ -468,5 +472,7 @@ TEST(Completion, BashAndZshKnowEveryCommandAndOption) {
         convtest::run("/usr/bin/zsh", {"-n", (folder / "_tonalis-cli").string()}, s.here);
     EXPECT_EQ(zshSyntax.status, 0) << zshSyntax.err;
 }
+
+#endif
 
 } // namespace
