@@ -127,6 +127,7 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
             settings.channels = static_cast<ChannelMask>(settings.channels | 1u << (c - 1));
     }
     settings.dryRun = options.dryRun;
+    settings.strict = options.strict;
     settings.jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
 
     std::vector<FileResult> results;
@@ -142,10 +143,9 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
 
     bool failed = false;
     for (std::size_t i = 0; i < results.size(); ++i) {
-        if (results[i].status != FileStatus::Failed)
-            continue;
-        failed = true;
-        say(streams.err, shown(plan.files[i].source) + ": " + results[i].error);
+        failed = failed || results[i].status == FileStatus::Failed;
+        if (const std::string message = fileMessage(results[i]); !message.empty())
+            say(streams.err, shown(plan.files[i].source) + ": " + message);
     }
     if (streams.messages == Messages::Verbose)
         for (std::size_t i = 0; i < results.size(); ++i)

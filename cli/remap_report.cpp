@@ -53,6 +53,8 @@ RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rule
     RemapTotals t;
     t.read = results.size();
     for (const FileResult& r : results) {
+        if (r.damaged)
+            ++t.damaged;
         switch (r.status) {
         case FileStatus::Written:
             ++t.written;
@@ -84,9 +86,10 @@ std::string summaryLine(const RemapTotals& t, bool dryRun) {
                        std::to_string(t.unchanged) + " unchanged, ";
     if (t.allNotesRemoved != 0)
         line += std::to_string(t.allNotesRemoved) + " with all notes removed (no new file), ";
-    line += std::to_string(t.failed) + " failed. Notes: " + std::to_string(t.notesMoved) +
-            " moved, " + std::to_string(t.notesRemoved) + " removed, " +
-            std::to_string(t.notesKept) + " kept";
+    line += std::to_string(t.failed) + " failed" +
+            (t.damaged ? ", " + std::to_string(t.damaged) + " damaged" : "") +
+            ". Notes: " + std::to_string(t.notesMoved) + " moved, " +
+            std::to_string(t.notesRemoved) + " removed, " + std::to_string(t.notesKept) + " kept";
     if (t.notesOnOtherChannels != 0)
         line +=
             ", " + std::to_string(t.notesOnOtherChannels) + " on other channels left as they were";
@@ -147,6 +150,7 @@ ordered_json remapReport(const ReportContext& context, const std::vector<Planned
                          {"unchanged", t.unchanged},
                          {"allNotesRemoved", t.allNotesRemoved},
                          {"failed", t.failed},
+                         {"damaged", t.damaged},
                          {"notesMoved", t.notesMoved},
                          {"notesRemoved", t.notesRemoved},
                          {"notesKept", t.notesKept},

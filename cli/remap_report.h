@@ -6,8 +6,8 @@
 // In short:
 //   { "version": 1, "map": path, "dryRun": bool, "channels": [1..16, the remapped channels],
 //     "summary": { "read", "written" (a dry run: "wouldBeWritten"), "unchanged",
-//                  "allNotesRemoved", "failed", "notesMoved", "notesRemoved", "notesKept",
-//                  "notesOnOtherChannels", "keyPressureMoved", "keyPressureRemoved",
+//                  "allNotesRemoved", "failed", "damaged", "notesMoved", "notesRemoved",
+//                  "notesKept", "notesOnOtherChannels", "keyPressureMoved", "keyPressureRemoved",
 //                  "keyPressureKept" },
 //     "files": [ { "source": path, "status": "written" | "would be written" | "unchanged" |
 //                  "all notes removed" | "failed", "output": path or null,
@@ -36,6 +36,7 @@ inline constexpr int kReportVersion = 1;
 
 struct RemapTotals {
     std::size_t read = 0, written = 0, unchanged = 0, allNotesRemoved = 0, failed = 0;
+    std::size_t damaged = 0; // read around damage: written, unchanged or failed (--strict)
     std::uint64_t notesMoved = 0, notesRemoved = 0, notesKept = 0, notesOnOtherChannels = 0;
     std::uint64_t keyPressureMoved = 0, keyPressureRemoved = 0, keyPressureKept = 0;
 };
@@ -47,7 +48,8 @@ RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rule
 bool allNotesRemoved(const FileResult& result, const NoteRules& rules);
 
 // "Files: 3 read, 2 written, 1 unchanged, 0 failed. Notes: 40 moved, 2 removed, 8 kept."
-// Files whose notes are all removed and notes on other channels are named where there are any.
+// Files whose notes are all removed, damaged files (after the failed ones) and notes on other
+// channels are named where there are any.
 std::string summaryLine(const RemapTotals& t, bool dryRun);
 
 // One line on one file, for --verbose:

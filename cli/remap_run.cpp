@@ -47,6 +47,7 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
         result.error = "byte " + std::to_string(read.error->place) + ": " + read.error->text;
         return result;
     }
+    result.damaged = !result.warnings.empty();
     result.changes = remapper.changes();
     result.notes = nonZero(remapper.notes());
     result.keyPressure = nonZero(remapper.keyPressure());
@@ -57,6 +58,27 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
     }
     result.status = FileStatus::Written;
     return result;
+}
+
+std::string damageText(const FileResult& result) {
+    std::string text;
+    for (const std::string& w : result.warnings)
+        text += (text.empty() ? "" : " | ") + w;
+    return text;
+}
+
+std::string fileMessage(const FileResult& result) {
+    if (result.status == FileStatus::Failed)
+        return result.error;
+    return result.damaged ? "damaged, read around: " + damageText(result) : std::string();
+}
+
+bool failIfStrict(FileResult& result, bool strict) {
+    if (!result.damaged || !strict)
+        return false;
+    result.status = FileStatus::Failed;
+    result.error = "damaged, not written (--strict): " + damageText(result);
+    return true;
 }
 
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
@@ -71,6 +93,8 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
     scratch.output.room(scratch.input.size() + 4096);
     FileResult result =
         remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
+    if (failIfStrict(result, settings.strict))
+        return result;
     if (result.status == FileStatus::Written && !settings.dryRun) {
         if (std::string why = writeNewFile(file.output, scratch.output.memory()); !why.empty()) {
             result.status = FileStatus::Failed;

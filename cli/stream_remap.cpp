@@ -19,6 +19,8 @@ FileResult remapStandardInput(const RemapSettings& settings) {
     }
     FileResult result =
         remapBytes(input->bytes(), settings.rules, settings.channels, target->output());
+    if (failIfStrict(result, settings.strict))
+        return result;
     if (result.status == FileStatus::Written && !settings.dryRun) {
         if (std::string why = target->commit(); !why.empty()) {
             result.status = FileStatus::Failed;

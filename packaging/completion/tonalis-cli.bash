@@ -54,7 +54,8 @@ _tonalis_cli() {
             return
             ;;
         remap)
-            options=(--map --suffix --out --recursive -r --channel --jobs -j --dry-run -n --report)
+            options=(--map --suffix --out --recursive -r --channel --jobs -j --dry-run -n --report
+                --strict)
             ;;
         macro) options=(--map --title --description --group --out) ;;
         check) options=(--map) ;;

@@ -222,6 +222,9 @@ TEST(DailyUse, ReportsFollowTheirSchema) {
                 "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Note_on_c, 9, 50, 100\n"
                 "1, 10, Note_off_c, 9, 50, 0\n1, 20, End_track\n0, 0, End_of_file\n");
     writeText(s.here / "src" / "damaged.mid", "MThd");
+    // A track that claims more bytes than the file has: read around, with a warning.
+    writeText(s.here / "src" / "cut.mid",
+              std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x64\0\x99\x24\x64", 26));
     const std::string map = (s.work / "transposer" / "swap.txt").string();
     struct Row {
         const char* name;
@@ -260,20 +263,22 @@ TEST(DailyUse, ReportsFollowTheirSchema) {
     const json& real = reports["real"];
     EXPECT_EQ(real["version"], 1);
     EXPECT_EQ(real["channels"], json::parse("[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16]"));
-    EXPECT_EQ(real["summary"], json::parse(R"({"read": 3, "written": 1, "unchanged": 0,
-        "allNotesRemoved": 1, "failed": 1, "notesMoved": 4, "notesRemoved": 2, "notesKept": 0,
-        "notesOnOtherChannels": 0, "keyPressureMoved": 1, "keyPressureRemoved": 1,
-        "keyPressureKept": 0})"));
+    EXPECT_EQ(real["summary"], json::parse(R"({"read": 4, "written": 2, "unchanged": 0,
+        "allNotesRemoved": 1, "failed": 1, "damaged": 1, "notesMoved": 5, "notesRemoved": 2,
+        "notesKept": 0, "notesOnOtherChannels": 0, "keyPressureMoved": 1,
+        "keyPressureRemoved": 1, "keyPressureKept": 0})"));
     EXPECT_EQ(real["files"][0]["channels"]["10"]["36"],
               json::parse(R"({"notes": 1, "keyPressure": 1, "movedTo": 38})"));
     EXPECT_EQ(real["files"][0]["channels"]["10"]["40"],
               json::parse(R"({"notes": 1, "keyPressure": 1, "removed": true})"));
-    EXPECT_EQ(real["files"][2]["source"], "src/only_removed.mid");
-    EXPECT_EQ(real["files"][2]["status"], "all notes removed");
-    EXPECT_EQ(real["files"][2]["output"], nullptr);
+    EXPECT_EQ(real["files"][1]["source"], "src/cut.mid");
+    EXPECT_EQ(real["files"][1]["warnings"].size(), 1u);
+    EXPECT_EQ(real["files"][3]["source"], "src/only_removed.mid");
+    EXPECT_EQ(real["files"][3]["status"], "all notes removed");
+    EXPECT_EQ(real["files"][3]["output"], nullptr);
 
     // A dry run counts what it would write.
-    EXPECT_EQ(reports["dry"]["summary"]["wouldBeWritten"], 1);
+    EXPECT_EQ(reports["dry"]["summary"]["wouldBeWritten"], 2);
     EXPECT_FALSE(reports["dry"]["summary"].contains("written"));
     // A channel filter: its channels, and the notes it leaves alone counted by channel.
     const json& channel = reports["channel"];
