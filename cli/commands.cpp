@@ -12,6 +12,8 @@
 #include "progress.h"
 #include "remap_report.h"
 #include "remap_run.h"
+#include "stream_remap.h"
+#include "work_folder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -29,13 +31,21 @@ void say(std::FILE* err, const std::string& line) {
     std::fprintf(err, "%s: %s\n", kProgram, line.c_str());
 }
 
-bool loadMap(const std::string& path, LineBuffer& core, std::FILE* err) {
+// Loads the map named on the command line: a bare name that is no file here is looked for in
+// the working folder's transposer/ folder. `path` receives the file used.
+bool loadMap(const std::string& argument, LineBuffer& core, std::FILE* err, std::string& path) {
+    const NamedFile found = findNamedFile(argument, "transposer");
+    path = shown(found.path);
     std::string error;
     if (loadTransposerFile(path, core, error))
         return true;
     say(err, path + ": " + error);
+    if (found.elsewhere)
+        say(err, argument + " is neither in the current folder nor in " + shown(*found.elsewhere));
     return false;
 }
+
+constexpr const char* kStandardStreams = "-";
 
 bool sameFile(const fs::path& a, const fs::path& b) {
     std::error_code ec;
@@ -46,15 +56,37 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 int remapCommand(const RemapOptions& options, const Streams& streams) {
     LineBuffer core;
-    if (!loadMap(options.map, core, streams.err))
+    std::string mapPath;
+    if (!loadMap(options.map, core, streams.err, mapPath))
         return 2;
+    // "-": one MIDI file from standard input, its new file to standard output.
+    const bool piped = std::find(options.paths.begin(), options.paths.end(), kStandardStreams) !=
+                       options.paths.end();
+    if (piped && (options.paths.size() != 1 || options.out)) {
+        say(streams.err, "\"-\" (standard input) must be the only PATH, without --out");
+        return 2;
+    }
+    // As compressors do: no MIDI file is read from or written to a terminal.
+    if (piped && (isTerminal(stdin) || (!options.dryRun && isTerminal(stdout)))) {
+        say(streams.err, "\"-\" reads a MIDI file from standard input and writes the new file "
+                         "to standard output: redirect them (< Song.mid > New.mid)");
+        return 2;
+    }
+    const bool reportToStdout = options.report && *options.report == kStandardStreams;
+    if (piped && reportToStdout) {
+        say(streams.err, "the new file and the report cannot both go to standard output");
+        return 2;
+    }
+    // The summary and the file lines stay out of a MIDI file or a report on standard output.
+    std::FILE* const messages = piped || reportToStdout ? streams.err : streams.out;
     PlanRequest request;
     request.paths = options.paths;
     request.suffix = options.suffix;
     if (options.out)
         request.outFolder = fs::path(*options.out);
     request.recursive = options.recursive;
-    const Plan plan = planRemap(request);
+    const Plan plan =
+        piped ? Plan{{{kStandardStreams, kStandardStreams}}, {}, {}} : planRemap(request);
     for (const std::string& e : plan.errors)
         say(streams.err, e);
     if (!plan.errors.empty())
@@ -70,9 +102,9 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
                          "output folder (--out)");
         return 2;
     }
-    if (options.report) {
+    if (options.report && !reportToStdout) {
         // The report replaces an earlier report, never a source or the map.
-        bool onSource = sameFile(options.map, *options.report);
+        bool onSource = sameFile(mapPath, *options.report);
         for (const PlannedFile& f : plan.files)
             onSource = onSource || sameFile(f.source, *options.report);
         if (onSource) {
@@ -98,10 +130,16 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     settings.strict = options.strict;
     settings.jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
 
-    Progress progress(plan.files.size(), streams.err, streams.progressOnTerminal);
-    const auto results =
-        runRemap(plan.files, settings, [&](std::size_t done) { progress.update(done); });
-    progress.finish();
+    std::vector<FileResult> results;
+    if (piped) {
+        results.push_back(remapStandardInput(settings));
+    } else if (streams.messages == Messages::Quiet) {
+        results = runRemap(plan.files, settings);
+    } else {
+        Progress progress(plan.files.size(), streams.err, streams.progressOnTerminal);
+        results = runRemap(plan.files, settings, [&](std::size_t done) { progress.update(done); });
+        progress.finish();
+    }
 
     bool failed = false;
     for (std::size_t i = 0; i < results.size(); ++i) {
@@ -109,16 +147,32 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
         if (const std::string message = fileMessage(results[i]); !message.empty())
             say(streams.err, shown(plan.files[i].source) + ": " + message);
     }
-    std::fprintf(streams.out, "%s\n",
-                 summaryLine(totals(results, settings.rules), options.dryRun).c_str());
+    if (streams.messages == Messages::Verbose)
+        for (std::size_t i = 0; i < results.size(); ++i)
+            std::fprintf(
+                messages, "%s\n",
+                fileLine(plan.files[i], results[i], settings.rules, options.dryRun).c_str());
+    if (streams.messages != Messages::Quiet)
+        std::fprintf(messages, "%s\n",
+                     summaryLine(totals(results, settings.rules), options.dryRun).c_str());
+    std::fflush(messages);
     if (options.report) {
-        ReportContext context{options.map, options.dryRun, options.channels};
-        try {
-            writeFile(*options.report,
-                      reportText(remapReport(context, plan.files, results, settings.rules)));
-        } catch (const std::exception& e) {
-            say(streams.err, std::string("cannot write the report: ") + e.what());
-            return 1;
+        ReportContext context{mapPath, options.dryRun, options.channels};
+        const std::string text =
+            reportText(remapReport(context, plan.files, results, settings.rules));
+        if (reportToStdout) {
+            if (std::fwrite(text.data(), 1, text.size(), streams.out) != text.size() ||
+                std::fflush(streams.out) != 0) {
+                say(streams.err, "cannot write the report to standard output");
+                return 1;
+            }
+        } else {
+            try {
+                writeFile(*options.report, text);
+            } catch (const std::exception& e) {
+                say(streams.err, std::string("cannot write the report: ") + e.what());
+                return 1;
+            }
         }
     }
     std::fflush(streams.out);
@@ -145,16 +199,18 @@ int macroCommand(const MacroOptions& options, const Streams& streams) {
         return 2;
     }
     LineBuffer core;
-    if (!loadMap(options.map, core, streams.err))
+    std::string mapPath;
+    if (!loadMap(options.map, core, streams.err, mapPath))
         return 2;
-    if (options.out && sameFile(*options.out, options.map)) {
+    if (options.out && sameFile(*options.out, mapPath)) {
         say(streams.err, *options.out + ": the macro would replace its transposer file");
         return 2;
     }
     const LineBuffer view = macroView(core, options.title, options.group, options.description);
     // Where the macro will not do what the map asks, as the window's log says it.
-    for (const std::string& warning : macroWarnings(core.lines(), view.lines()))
-        std::fprintf(streams.err, "%s\n", warning.c_str());
+    if (streams.messages != Messages::Quiet)
+        for (const std::string& warning : macroWarnings(core.lines(), view.lines()))
+            std::fprintf(streams.err, "%s\n", warning.c_str());
     if (!options.out) {
         const std::string bytes = macroFileBytes(view);
         std::fwrite(bytes.data(), 1, bytes.size(), streams.out);
@@ -170,10 +226,14 @@ int macroCommand(const MacroOptions& options, const Streams& streams) {
     return 0;
 }
 
-int checkCommand(const std::string& map, const Streams& streams) {
+int checkCommand(const std::string& argument, const Streams& streams) {
     LineBuffer core;
-    if (!loadMap(map, core, streams.err))
+    std::string map;
+    if (!loadMap(argument, core, streams.err, map))
         return 2;
+    // Quiet: the exit status alone tells whether the map is valid.
+    if (streams.messages == Messages::Quiet)
+        return 0;
     std::fprintf(streams.out, "%s: valid, %zu line%s\n", map.c_str(), core.count(),
                  core.count() == 1 ? "" : "s");
     for (const std::string& line : describeMap(core))

@@ -5,6 +5,7 @@
 
 #include "line_buffer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,10 +34,15 @@ struct MacroOptions {
     std::optional<std::string> out; // none: standard output
 };
 
+// How much a command tells beside its errors: Quiet nothing (no progress, summary or warning),
+// Verbose also one line per file.
+enum class Messages : std::uint8_t { Quiet, Normal, Verbose };
+
 struct Streams {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     bool progressOnTerminal = false; // progress rewrites one line (standard error is a terminal)
+    Messages messages = Messages::Normal;
 };
 
 int remapCommand(const RemapOptions& options, const Streams& streams);

@@ -152,8 +152,8 @@ int fixCommand(const std::string& map, const std::optional<std::string>& out,
 } // namespace
 
 fs::path layoutsFolder() {
-    const fs::path work = userWorkFolder();
-    return work.empty() ? work : work / "layouts";
+    const std::optional<fs::path> work = workFolder();
+    return work ? *work / "layouts" : fs::path();
 }
 
 std::vector<std::string> mapProblems(const std::vector<std::string>& fileLines) {

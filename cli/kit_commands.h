@@ -33,7 +33,7 @@ struct PictureOptions {
     bool wanted() const { return svg || html; }
 };
 
-// The working folder's "layouts" folder (userWorkFolder()), or an empty path.
+// The working folder's "layouts" folder (workFolder()), or an empty path.
 std::filesystem::path layoutsFolder();
 
 int layoutsCommand(const Streams& streams);

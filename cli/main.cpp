@@ -1,8 +1,10 @@
 // tonalis-cli: remaps MIDI files by a transposer file in batches, writes Studio One macros and
 // checks transposer files, without a window. See `tonalis-cli --help`.
 
+#include "command_line.h"
 #include "commands.h"
 #include "kit_cli.h"
+#include "maps_command.h"
 #include "progress.h"
 
 #include <CLI/CLI.hpp>
@@ -23,7 +25,9 @@ Examples:
   tonalis-cli remap --map kit.txt --channel 10 --dry-run --report report.json Song.mid
       what a run would do to the notes of channel 10, in a JSON report; nothing written
 
-A file in which no note changes gets no new file. No file is ever replaced: the run is refused
+"-" as the only PATH reads one MIDI file from standard input and writes its new file to standard
+output (nothing when no note changes); the summary then goes to standard error, as it does with
+--report -. A file in which no note changes gets no new file. No file is ever replaced: the run is refused
 before any file is written when a new file would land on a source or on an existing file.
 Exit status: 0 every file done, 1 some file failed (the others are done), 2 a wrong command
 line, an invalid map, or a refused run.)";
@@ -39,20 +43,71 @@ Example:
   tonalis-cli check --map GM_to_AltKit.txt
       36 "Bass Drum 1" -> 24
       ...
-      Removed (listed by no line): 0-34, ...)";
+      Removed (listed by no line): 0-34, ...
+With --quiet nothing is printed for a valid map: the exit status tells.)";
+
+constexpr const char* kMapsExamples = R"(
+Example:
+  tonalis-cli maps
+      Maps in /home/me/.local/share/tonalis/transposer:
+        GM_to_AltKit.txt  18 moved, 0 kept, 110 removed: General MIDI drums onto the Alt Kit layout
+        ...)";
+
+constexpr const char* kProgramFooter = R"(
+Examples:
+  tonalis-cli remap --map GM_to_AltKit.txt --recursive --out Converted Grooves/
+  tonalis-cli remap --map GM_to_AltKit.txt - < Song.mid > Song_alt.mid
+  tonalis-cli check --map GM_to_AltKit.txt
+  tonalis-cli macro --map GM_to_AltKit.txt --title "GM to AltKit" --out GM_to_AltKit.studioonemacro
+  tonalis-cli maps
+  tonalis-cli help remap
+Each command's options: tonalis-cli help COMMAND (or tonalis-cli COMMAND --help).
+
+Maps by name:
+  A --map without a folder part that names no file in the current folder is taken from the
+  transposer/ folder of the working folder, the folder the window works in: $TONALIS_WORKFOLDER,
+  else $XDG_DATA_HOME/tonalis, else ~/.local/share/tonalis.
+
+Messages:
+  Errors go to standard error. Progress goes to standard error, the summary of a remap to
+  standard output (to standard error when a MIDI file or the report goes to standard output).
+  --quiet prints errors only; --verbose adds one line per file.
+
+Exit status:
+  0 done; 1 some file failed (each is named, the others are done); 2 a wrong command line, an
+  invalid map, or a run refused before any file was written.
+
+Environment:
+  TONALIS_WORKFOLDER, XDG_DATA_HOME, HOME   where the working folder is (see Maps by name).)";
+
+// --quiet and --verbose, on the program and on each command.
+void addMessageFlags(CLI::App& app, int& quiet, int& verbose) {
+    app.add_flag("--quiet,-q", quiet, "Print errors only: no progress, summary or warnings");
+    app.add_flag("--verbose,-v", verbose, "Also print one line per file");
+}
 
 int run(int argc, char** argv) {
     CLI::App app{"Tonalis on the command line: remaps the notes of MIDI files by a transposer "
-                 "file, writes Studio One macros, checks transposer files.",
+                 "file, writes Studio One macros, checks and lists transposer files.",
                  "tonalis-cli"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "tonalis-cli 2.1");
+    app.set_version_flag("--version,-V", "tonalis-cli " TONALIS_VERSION);
+    app.footer(kProgramFooter);
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    int quiet = 0;
+    int verbose = 0;
+    addMessageFlags(app, quiet, verbose);
 
     RemapOptions remap;
     CLI::App* remapApp = app.add_subcommand(
         "remap", "Remap the notes of MIDI files by a transposer file, in process, in parallel");
     remapApp->footer(kRemapExamples);
-    remapApp->add_option("--map", remap.map, "The transposer file")->required();
+    addMessageFlags(*remapApp, quiet, verbose);
+    remapApp
+        ->add_option("--map", remap.map,
+                     "The transposer file (a bare name is also looked for in the working "
+                     "folder's transposer/)")
+        ->required();
     remapApp->add_option("--suffix", remap.suffix, "Text added to each new file's base name")
         ->capture_default_str();
     remapApp->add_option("--out", remap.out,
@@ -71,14 +126,18 @@ int run(int argc, char** argv) {
     remapApp->add_flag("--strict", remap.strict,
                        "A damaged file that could be read around fails: no new file, exit 1");
     remapApp->add_option("--report", remap.report,
-                         "Write a JSON report: per file its status, new file and notes");
-    remapApp->add_option("PATH", remap.paths, ".mid files and folders")->required();
+                         "Write a JSON report: per file its status, new file and notes (- for "
+                         "standard output)");
+    remapApp->add_option("PATH", remap.paths, ".mid files and folders, or - for standard input")
+        ->required();
 
     MacroOptions macro;
     CLI::App* macroApp = app.add_subcommand(
         "macro", "Write the Studio One macro of a transposer file, as the window does");
     macroApp->footer(kMacroExamples);
-    macroApp->add_option("--map", macro.map, "The transposer file")->required();
+    addMessageFlags(*macroApp, quiet, verbose);
+    macroApp->add_option("--map", macro.map, "The transposer file (or its name, as for remap)")
+        ->required();
     macroApp->add_option("--title", macro.title, "The macro's title")->required();
     macroApp->add_option("--description", macro.description, "The macro's description")
         ->capture_default_str();
@@ -89,7 +148,16 @@ int run(int argc, char** argv) {
     CLI::App* checkApp =
         app.add_subcommand("check", "Validate a transposer file and tell what it does");
     checkApp->footer(kCheckExamples);
-    checkApp->add_option("--map", checkMap, "The transposer file")->required();
+    addMessageFlags(*checkApp, quiet, verbose);
+    checkApp->add_option("--map", checkMap, "The transposer file (or its name, as for remap)")
+        ->required();
+
+    bool mapsNamesOnly = false;
+    CLI::App* mapsApp = app.add_subcommand(
+        "maps", "List the transposer files of the working folder, each with what it does");
+    mapsApp->footer(kMapsExamples);
+    addMessageFlags(*mapsApp, quiet, verbose);
+    mapsApp->add_flag("--names", mapsNamesOnly, "Print only the file names, one a line");
 
     KitCli kit;
     addPictureOptions(checkApp, kit);
@@ -97,19 +165,58 @@ int run(int argc, char** argv) {
     addMapCommand(app, kit);
     addLearnCommand(app, kit);
 
+    std::string helpTopic;
+    CLI::App* helpApp =
+        app.add_subcommand("help", "Print the help of the program, or of one command");
+    helpApp->add_option("COMMAND", helpTopic,
+                        "The command (remap, macro, check, maps, layouts, map, learn)");
+
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+        command->group("Commands");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() != 0) {
+            if (const auto message = unknownWordMessage(app)) {
+                std::fprintf(stderr, "tonalis-cli: %s\n", message->c_str());
+                return 2;
+            }
+            if (app.get_subcommands().empty() && !app.get_help_ptr()->count()) {
+                std::fprintf(stderr, "tonalis-cli: %s\n", missingCommandMessage(app).c_str());
+                return 2;
+            }
+        }
         const int status = app.exit(e);
         return status == 0 ? 0 : 2;
+    }
+    if (quiet != 0 && verbose != 0) {
+        std::fprintf(stderr, "tonalis-cli: --quiet and --verbose exclude each other\n");
+        return 2;
+    }
+
+    if (*helpApp) {
+        const CLI::App* topic = helpTopic.empty() ? nullptr : findCommand(app, helpTopic);
+        if (!helpTopic.empty() && topic == nullptr) {
+            std::fprintf(stderr, "tonalis-cli: %s\n",
+                         unknownCommandMessage(app, helpTopic).c_str());
+            return 2;
+        }
+        std::fputs(helpText(app, topic).c_str(), stdout);
+        return 0;
     }
 
     Streams streams;
     streams.progressOnTerminal = isTerminal(stderr);
+    streams.messages = quiet != 0     ? Messages::Quiet
+                       : verbose != 0 ? Messages::Verbose
+                                      : Messages::Normal;
     if (*remapApp)
         return remapCommand(remap, streams);
     if (*macroApp)
         return macroCommand(macro, streams);
+    if (*mapsApp)
+        return mapsCommand(mapsNamesOnly, streams);
     if (const auto status = runKitCommand(kit, checkMap, streams))
         return *status;
     return checkCommand(checkMap, streams);

@@ -137,4 +137,30 @@ std::vector<std::string> describeMap(const LineBuffer& coreLines) {
     return out;
 }
 
+std::string describeMapInOneLine(const LineBuffer& coreLines, const LineBuffer& wholeFile) {
+    const NoteRules rules = noteRules(coreLines);
+    int moved = 0;
+    int kept = 0;
+    for (int n = 0; n < 128; ++n) {
+        const NoteRule& rule = rules[static_cast<std::size_t>(n)];
+        if (rule.kept)
+            ++(rule.target == n ? kept : moved);
+    }
+    std::string text = std::to_string(moved) + " moved, " + std::to_string(kept) + " kept, " +
+                       std::to_string(128 - moved - kept) + " removed";
+    bool inComment = false;
+    for (const std::string& line : wholeFile.lines()) {
+        if (!inComment) {
+            inComment = line.rfind("END", 0) == 0;
+            continue;
+        }
+        std::string comment = trim(line);
+        while (!comment.empty() && comment.back() == ':')
+            comment.pop_back();
+        if (!comment.empty())
+            return text + ": " + comment;
+    }
+    return text;
+}
+
 } // namespace tonalis::cli

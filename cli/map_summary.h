@@ -26,4 +26,10 @@ std::string drumName(int note);
 // From the core lines of a valid transposer file (its header on line 1, as validation demands).
 std::vector<std::string> describeMap(const LineBuffer& coreLines);
 
+// What a valid transposer file does, in one line: how many notes it moves, keeps and removes,
+// then the first line of the comment after its END line, when it has one:
+//   "18 moved, 0 kept, 110 removed: General MIDI drums onto the Alt Kit layout"
+// From its core lines and the whole file as loaded.
+std::string describeMapInOneLine(const LineBuffer& coreLines, const LineBuffer& wholeFile);
+
 } // namespace tonalis::cli

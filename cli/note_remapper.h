@@ -37,6 +37,10 @@ public:
     // Replacements that count as changes (the window writes no file when there are none).
     std::uint64_t changes() const { return changes_; }
     const NoteCounts& notes() const { return notes_; }
+    // Key-pressure events on the remapped channels, by channel and source note.
+    const NoteCounts& keyPressure() const { return keyPressure_; }
+    // Notes on the channels left as they are, by channel.
+    const std::array<std::uint32_t, 16>& otherChannels() const { return otherChannels_; }
 
 private:
     conv::SmfHandler& out_;
@@ -44,6 +48,8 @@ private:
     ChannelMask channels_;
     std::uint64_t changes_ = 0;
     NoteCounts notes_{};
+    NoteCounts keyPressure_{};
+    std::array<std::uint32_t, 16> otherChannels_{};
 };
 
 } // namespace tonalis::cli

@@ -1,8 +1,53 @@
 #include "remap_report.h"
 
+#include <map>
+#include <set>
+
 namespace tonalis::cli {
 
 using nlohmann::ordered_json;
+
+namespace {
+
+enum class Fate : std::uint8_t { Moved, Removed, Kept };
+
+Fate fateOf(const NoteRules& rules, std::uint8_t note) {
+    const NoteRule& rule = rules[note];
+    if (!rule.kept)
+        return Fate::Removed;
+    return rule.target != note ? Fate::Moved : Fate::Kept;
+}
+
+struct FateCounts {
+    std::uint64_t moved = 0, removed = 0, kept = 0;
+};
+
+FateCounts countFates(const std::vector<NoteCount>& counts, const NoteRules& rules) {
+    FateCounts f;
+    for (const NoteCount& n : counts) {
+        switch (fateOf(rules, n.note)) {
+        case Fate::Moved:
+            f.moved += n.count;
+            break;
+        case Fate::Removed:
+            f.removed += n.count;
+            break;
+        case Fate::Kept:
+            f.kept += n.count;
+            break;
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+bool allNotesRemoved(const FileResult& result, const NoteRules& rules) {
+    if (result.status != FileStatus::Unchanged || result.notes.empty())
+        return false;
+    const FateCounts f = countFates(result.notes, rules);
+    return f.moved == 0 && f.kept == 0;
+}
 
 RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rules) {
     RemapTotals t;
@@ -15,42 +60,50 @@ RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rule
             ++t.written;
             break;
         case FileStatus::Unchanged:
-            ++t.unchanged;
+            ++(allNotesRemoved(r, rules) ? t.allNotesRemoved : t.unchanged);
             break;
         case FileStatus::Failed:
             ++t.failed;
             continue; // its notes went nowhere
         }
-        for (const NoteCount& n : r.notes) {
-            const NoteRule& rule = rules[n.note];
-            if (!rule.kept)
-                t.notesRemoved += n.count;
-            else if (rule.target != n.note)
-                t.notesMoved += n.count;
-            else
-                t.notesKept += n.count;
-        }
+        const FateCounts notes = countFates(r.notes, rules);
+        t.notesMoved += notes.moved;
+        t.notesRemoved += notes.removed;
+        t.notesKept += notes.kept;
+        const FateCounts pressure = countFates(r.keyPressure, rules);
+        t.keyPressureMoved += pressure.moved;
+        t.keyPressureRemoved += pressure.removed;
+        t.keyPressureKept += pressure.kept;
+        for (std::uint32_t n : r.otherChannels)
+            t.notesOnOtherChannels += n;
     }
     return t;
 }
 
 std::string summaryLine(const RemapTotals& t, bool dryRun) {
-    return "Files: " + std::to_string(t.read) + " read, " + std::to_string(t.written) +
-           (dryRun ? " to write (dry run: nothing written), " : " written, ") +
-           std::to_string(t.unchanged) + " unchanged, " + std::to_string(t.failed) + " failed" +
-           (t.damaged ? ", " + std::to_string(t.damaged) + " damaged" : "") +
-           ". Notes: " + std::to_string(t.notesMoved) + " moved, " +
-           std::to_string(t.notesRemoved) + " removed, " + std::to_string(t.notesKept) + " kept.";
+    std::string line = "Files: " + std::to_string(t.read) + " read, " + std::to_string(t.written) +
+                       (dryRun ? " to write (dry run: nothing written), " : " written, ") +
+                       std::to_string(t.unchanged) + " unchanged, ";
+    if (t.allNotesRemoved != 0)
+        line += std::to_string(t.allNotesRemoved) + " with all notes removed (no new file), ";
+    line += std::to_string(t.failed) + " failed" +
+            (t.damaged ? ", " + std::to_string(t.damaged) + " damaged" : "") +
+            ". Notes: " + std::to_string(t.notesMoved) + " moved, " +
+            std::to_string(t.notesRemoved) + " removed, " + std::to_string(t.notesKept) + " kept";
+    if (t.notesOnOtherChannels != 0)
+        line +=
+            ", " + std::to_string(t.notesOnOtherChannels) + " on other channels left as they were";
+    return line + ".";
 }
 
 namespace {
 
-const char* statusName(FileStatus s, bool dryRun) {
-    switch (s) {
+const char* statusName(const FileResult& r, const NoteRules& rules, bool dryRun) {
+    switch (r.status) {
     case FileStatus::Written:
         return dryRun ? "would be written" : "written";
     case FileStatus::Unchanged:
-        return "unchanged";
+        return allNotesRemoved(r, rules) ? "all notes removed" : "unchanged";
     case FileStatus::Failed:
         break;
     }
@@ -59,30 +112,58 @@ const char* statusName(FileStatus s, bool dryRun) {
 
 } // namespace
 
+std::string fileLine(const PlannedFile& file, const FileResult& r, const NoteRules& rules,
+                     bool dryRun) {
+    std::string line = shown(file.source);
+    if (r.status == FileStatus::Written)
+        line += " -> " + shown(file.output);
+    line += std::string(": ") + statusName(r, rules, dryRun);
+    if (r.status == FileStatus::Failed)
+        return line;
+    const FateCounts f = countFates(r.notes, rules);
+    line += "; notes " + std::to_string(f.moved) + " moved, " + std::to_string(f.removed) +
+            " removed, " + std::to_string(f.kept) + " kept";
+    if (!r.warnings.empty())
+        line += "; " + std::to_string(r.warnings.size()) + " warning" +
+                (r.warnings.size() == 1 ? "" : "s");
+    return line;
+}
+
 ordered_json remapReport(const ReportContext& context, const std::vector<PlannedFile>& files,
                          const std::vector<FileResult>& results, const NoteRules& rules) {
     const RemapTotals t = totals(results, rules);
     ordered_json report;
+    report["version"] = kReportVersion;
     report["map"] = context.mapPath;
     report["dryRun"] = context.dryRun;
-    if (context.channels.empty())
-        report["channels"] = "all";
-    else
-        report["channels"] = context.channels;
+    ordered_json channelList = ordered_json::array();
+    if (context.channels.empty()) {
+        for (int c = 1; c <= 16; ++c)
+            channelList.push_back(c);
+    } else {
+        for (int c : std::set<int>(context.channels.begin(), context.channels.end()))
+            channelList.push_back(c);
+    }
+    report["channels"] = std::move(channelList);
     report["summary"] = {{"read", t.read},
-                         {"written", t.written},
+                         {context.dryRun ? "wouldBeWritten" : "written", t.written},
                          {"unchanged", t.unchanged},
+                         {"allNotesRemoved", t.allNotesRemoved},
                          {"failed", t.failed},
                          {"damaged", t.damaged},
                          {"notesMoved", t.notesMoved},
                          {"notesRemoved", t.notesRemoved},
-                         {"notesKept", t.notesKept}};
+                         {"notesKept", t.notesKept},
+                         {"notesOnOtherChannels", t.notesOnOtherChannels},
+                         {"keyPressureMoved", t.keyPressureMoved},
+                         {"keyPressureRemoved", t.keyPressureRemoved},
+                         {"keyPressureKept", t.keyPressureKept}};
     ordered_json list = ordered_json::array();
     for (std::size_t i = 0; i < files.size() && i < results.size(); ++i) {
         const FileResult& r = results[i];
         ordered_json f;
         f["source"] = shown(files[i].source);
-        f["status"] = statusName(r.status, context.dryRun);
+        f["status"] = statusName(r, rules, context.dryRun);
         f["output"] = r.status == FileStatus::Written ? ordered_json(shown(files[i].output))
                                                       : ordered_json(nullptr);
         if (r.status == FileStatus::Failed)
@@ -90,20 +171,36 @@ ordered_json remapReport(const ReportContext& context, const std::vector<Planned
         if (!r.warnings.empty())
             f["warnings"] = r.warnings;
         ordered_json channels = ordered_json::object();
+        ordered_json others = ordered_json::object();
         if (r.status != FileStatus::Failed) {
-            for (const NoteCount& n : r.notes) {
-                const NoteRule& rule = rules[n.note];
-                ordered_json entry = {{"notes", n.count}};
-                if (!rule.kept)
+            // The notes and the key pressure of each channel and source note, in that order.
+            std::map<std::pair<int, int>, std::pair<std::uint32_t, std::uint32_t>> counts;
+            for (const NoteCount& n : r.notes)
+                counts[{n.channel, n.note}].first = n.count;
+            for (const NoteCount& n : r.keyPressure)
+                counts[{n.channel, n.note}].second = n.count;
+            for (const auto& [at, count] : counts) {
+                const auto note = static_cast<std::uint8_t>(at.second);
+                ordered_json entry = {{"notes", count.first}, {"keyPressure", count.second}};
+                switch (fateOf(rules, note)) {
+                case Fate::Removed:
                     entry["removed"] = true;
-                else if (rule.target != n.note)
-                    entry["movedTo"] = rule.target;
-                else
-                    entry["keptAt"] = rule.target;
-                channels[std::to_string(n.channel + 1)][std::to_string(n.note)] = entry;
+                    break;
+                case Fate::Moved:
+                    entry["movedTo"] = rules[note].target;
+                    break;
+                case Fate::Kept:
+                    entry["keptAt"] = rules[note].target;
+                    break;
+                }
+                channels[std::to_string(at.first + 1)][std::to_string(at.second)] = entry;
             }
+            for (std::size_t c = 0; c < r.otherChannels.size(); ++c)
+                if (r.otherChannels[c] != 0)
+                    others[std::to_string(c + 1)] = r.otherChannels[c];
         }
-        f["channels"] = channels;
+        f["channels"] = std::move(channels);
+        f["otherChannels"] = std::move(others);
         list.push_back(std::move(f));
     }
     report["files"] = std::move(list);

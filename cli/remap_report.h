@@ -1,19 +1,26 @@
 #pragma once
 // What a remap tells at its end: a summary for people and a JSON report for programs.
 //
-// The report:
-//   { "map": path, "dryRun": bool, "channels": [1..16 as musicians count] or "all",
-//     "summary": { "read", "written", "unchanged", "failed", "damaged", "notesMoved",
-//                  "notesRemoved",
-//                  "notesKept" },
+// The report's form is described field by field in docs/remap-report.schema.json (a JSON
+// Schema) and in the README; "version" changes whenever a field changes its meaning or goes.
+// In short:
+//   { "version": 1, "map": path, "dryRun": bool, "channels": [1..16, the remapped channels],
+//     "summary": { "read", "written" (a dry run: "wouldBeWritten"), "unchanged",
+//                  "allNotesRemoved", "failed", "damaged", "notesMoved", "notesRemoved",
+//                  "notesKept", "notesOnOtherChannels", "keyPressureMoved", "keyPressureRemoved",
+//                  "keyPressureKept" },
 //     "files": [ { "source": path, "status": "written" | "would be written" | "unchanged" |
-//                  "failed", "output": path or null, "error": text (failed only),
-//                  "warnings": [text...] (when the reader read around damage),
-//                  "channels": { "10": { "36": { "notes": 12, "movedTo": 38 },
-//                                        "40": { "notes": 3, "removed": true },
-//                                        "42": { "notes": 7, "keptAt": 42 } } } } ] }
-// "notes" counts note-on events with a velocity above 0; their note-offs and key pressure go
-// with them. Channels are counted from 1.
+//                  "all notes removed" | "failed", "output": path or null,
+//                  "error": text (failed only), "warnings": [text...] (when the reader read
+//                  around damage),
+//                  "channels": { "10": { "36": { "notes": 12, "keyPressure": 0, "movedTo": 38 },
+//                                        "40": { "notes": 3, "keyPressure": 1, "removed": true },
+//                                        "42": { "notes": 7, "keyPressure": 0, "keptAt": 42 } } },
+//                  "otherChannels": { "1": 80 } } ] }
+// "notes" counts note-on events with a velocity above 0; their note-offs go with them.
+// "keyPressure" counts the key-pressure events of that note, which go where it goes.
+// "otherChannels" counts the notes of the channels that --channel leaves as they are.
+// Channels are counted from 1.
 
 #include "note_rules.h"
 #include "remap_run.h"
@@ -25,17 +32,30 @@
 
 namespace tonalis::cli {
 
+inline constexpr int kReportVersion = 1;
+
 struct RemapTotals {
-    std::size_t read = 0, written = 0, unchanged = 0, failed = 0;
+    std::size_t read = 0, written = 0, unchanged = 0, allNotesRemoved = 0, failed = 0;
     std::size_t damaged = 0; // read around damage: written, unchanged or failed (--strict)
-    std::uint64_t notesMoved = 0, notesRemoved = 0, notesKept = 0;
+    std::uint64_t notesMoved = 0, notesRemoved = 0, notesKept = 0, notesOnOtherChannels = 0;
+    std::uint64_t keyPressureMoved = 0, keyPressureRemoved = 0, keyPressureKept = 0;
 };
 
 RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rules);
 
-// "Files: 3 read, 2 written, 1 unchanged, 0 failed. Notes: 40 moved, 2 removed, 8 kept.", with
-// ", 1 damaged" after the failed files when the reader read around damage in any file.
+// True for a file that gets no new file because every note on its remapped channels is
+// removed (it has at least one).
+bool allNotesRemoved(const FileResult& result, const NoteRules& rules);
+
+// "Files: 3 read, 2 written, 1 unchanged, 0 failed. Notes: 40 moved, 2 removed, 8 kept."
+// Files whose notes are all removed, damaged files (after the failed ones) and notes on other
+// channels are named where there are any.
 std::string summaryLine(const RemapTotals& t, bool dryRun);
+
+// One line on one file, for --verbose:
+//   "Song.mid -> Song_x.mid: written; notes 12 moved, 1 removed, 3 kept"
+std::string fileLine(const PlannedFile& file, const FileResult& result, const NoteRules& rules,
+                     bool dryRun);
 
 struct ReportContext {
     std::string mapPath;

@@ -50,6 +50,8 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
     result.damaged = !result.warnings.empty();
     result.changes = remapper.changes();
     result.notes = nonZero(remapper.notes());
+    result.keyPressure = nonZero(remapper.keyPressure());
+    result.otherChannels = remapper.otherChannels();
     if (result.changes == 0) {
         result.status = FileStatus::Unchanged;
         return result;
@@ -71,6 +73,14 @@ std::string fileMessage(const FileResult& result) {
     return result.damaged ? "damaged, read around: " + damageText(result) : std::string();
 }
 
+bool failIfStrict(FileResult& result, bool strict) {
+    if (!result.damaged || !strict)
+        return false;
+    result.status = FileStatus::Failed;
+    result.error = "damaged, not written (--strict): " + damageText(result);
+    return true;
+}
+
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
     if (std::string error = readWholeFile(file.source, scratch.input); !error.empty()) {
         FileResult failed;
@@ -83,11 +93,8 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
     scratch.output.room(scratch.input.size() + 4096);
     FileResult result =
         remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
-    if (result.damaged && settings.strict) {
-        result.status = FileStatus::Failed;
-        result.error = "damaged, not written (--strict): " + damageText(result);
+    if (failIfStrict(result, settings.strict))
         return result;
-    }
     if (result.status == FileStatus::Written && !settings.dryRun) {
         if (std::string why = writeNewFile(file.output, scratch.output.memory()); !why.empty()) {
             result.status = FileStatus::Failed;

@@ -8,6 +8,7 @@
 #include "note_rules.h"
 #include "output.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,9 @@ struct FileResult {
     std::vector<std::string> warnings; // what the reader read around: "byte N: what; done"
     bool damaged = false;              // read to its end around damage (warnings, no error)
     std::uint64_t changes = 0;
-    std::vector<NoteCount> notes; // non-zero counts, by channel then note
+    std::vector<NoteCount> notes;                  // non-zero counts, by channel then note
+    std::vector<NoteCount> keyPressure;            // key-pressure events, as `notes`
+    std::array<std::uint32_t, 16> otherChannels{}; // notes on channels left as they are
 };
 
 struct RemapSettings {
@@ -66,6 +69,10 @@ std::string damageText(const FileResult& result);
 // a file done without a word. A failed file: its error. A damaged file: "damaged, read
 // around: " and its warnings.
 std::string fileMessage(const FileResult& result);
+
+// With `strict`, a damaged file fails with "damaged, not written (--strict): " and its
+// warnings; returns true then.
+bool failIfStrict(FileResult& result, bool strict);
 
 // Reads the source, remaps it and writes its new file (not in a dry run). With `strict`, a
 // damaged file fails with "damaged, not written (--strict): " and its warnings, and gets no

@@ -11,6 +11,8 @@ packages=(
     libcli11-dev nlohmann-json3-dev   # the command line: its options and its JSON report
     clang-14 libclang-rt-14-dev       # fuzzers (libFuzzer with sanitizers)
     python3 python3-mido              # an independent MIDI reader for the tests
+    python3-jsonschema                # checks tonalis-cli's reports against their schema
+    zsh                               # checks the syntax of the zsh completion
     openttd-openmsx mma               # real MIDI files nobody here wrote, for the converter tests
     libpugixml-dev                    # MIDNAM kit layouts (XML) for the command line
     librsvg2-bin                      # renders the map picture of the docs to PNG

@@ -58,7 +58,9 @@ contents)
         "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/tonalis.svg"
     )
     if [ "$with_cli" = 1 ]; then
-        expected+=("-rwxr-xr-x ./usr/bin/tonalis-cli")
+        expected+=("-rwxr-xr-x ./usr/bin/tonalis-cli"
+            "-rw-r--r-- ./usr/share/bash-completion/completions/tonalis-cli"
+            "-rw-r--r-- ./usr/share/zsh/vendor-completions/_tonalis-cli")
     fi
     while IFS= read -r file; do
         expected+=("-rw-r--r-- ./usr/share/tonalis/template/$file")
