@@ -2,7 +2,7 @@
 // checks transposer files, without a window. See `tonalis-cli --help`.
 
 #include "commands.h"
-#include "progress.h"
+#include "console.h"
 
 #include <CLI/CLI.hpp>
 
@@ -96,7 +96,7 @@ int run(int argc, char** argv) {
     }
 
     Streams streams;
-    streams.progressOnTerminal = isTerminal(stderr);
+    streams.progressOnTerminal = tonalis::isTerminal(stderr);
     if (*remapApp)
         return remapCommand(remap, streams);
     if (*macroApp)
@@ -104,9 +104,7 @@ int run(int argc, char** argv) {
     return checkCommand(checkMap, streams);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int start(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
@@ -114,3 +112,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+} // namespace
+
+TONALIS_UTF8_MAIN(start)

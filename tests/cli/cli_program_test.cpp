@@ -3,6 +3,8 @@
 
 #include "cli_support.h"
 
+#include "../support/fifo_reader.h"
+
 #include "dialogs.h"
 #include "macro_run.h"
 #include "memos.h"
@@ -187,6 +189,50 @@ TEST(Program, AReadOnlyOutputFolder) {
               std::string::npos)
         << r.err;
     EXPECT_TRUE(filesBelow(f.root / "ro").empty());
+}
+#endif
+
+// The longest name a file may have (255 bytes) for a new file: the temporary names of the
+// writer are short.
+TEST(Program, ANewFileOfTheLongestName) {
+    Folder f;
+    const std::string base(255 - std::string("_converted_to_XXX.mid").size(), 'n');
+    midiFromCsv(f.src / (base + ".mid"), kTwoChannels);
+    const RunResult r = f.remap({"--out", "out", "src"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(filesBelow(f.root / "out"), std::vector<std::string>{base + "_converted_to_XXX.mid"});
+}
+
+#ifndef _WIN32 // named pipes are POSIX
+// The report and the macro go into a named pipe (or a device) that stands at their path, and
+// through a link to the file it names; neither is replaced by a plain file.
+TEST(Program, ReportAndMacroGoIntoPipesAndThroughLinks) {
+    for (const bool macro : {false, true}) {
+        for (const char* at : {"pipe", "link to a pipe", "link to a file"}) {
+            SCOPED_TRACE(std::string(macro ? "macro: " : "report: ") + at);
+            Folder f;
+            midiFromCsv(f.src / "a.mid", kTwoChannels);
+            tonalis::testing_support::FifoReader pipe(f.root / "pipe");
+            ASSERT_TRUE(pipe.ready());
+            writeText(f.root / "file", "old");
+            const std::string name = at == std::string("pipe") ? "pipe" : "link";
+            if (name == "link")
+                fs::create_symlink(at == std::string("link to a pipe") ? "pipe" : "file",
+                                   f.root / "link");
+            const RunResult r =
+                macro ? cli({"macro", "--map", "map.txt", "--title", "T", "--out", name}, f.root)
+                      : f.remap({"--dry-run", "--report", name, "src"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            const std::string written = at == std::string("link to a file")
+                                            ? (pipe.finish(), readText(f.root / "file"))
+                                            : pipe.finish();
+            EXPECT_NE(written.find(macro ? "<?xml" : "\"files\""), std::string::npos) << written;
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(f.root / "pipe")));
+            if (name == "link") {
+                EXPECT_TRUE(fs::is_symlink(f.root / "link"));
+            }
+        }
+    }
 }
 #endif
 
