@@ -105,6 +105,7 @@ int run(int argc, char** argv) {
 }
 
 int start(int argc, char** argv) {
+    tonalis::binaryStandardStreams();
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include "wide_text.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <string>
 #include <vector>
@@ -11,6 +12,13 @@
 #endif
 
 namespace tonalis {
+
+void binaryStandardStreams() {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
 
 bool isTerminal(std::FILE* stream) {
 #ifdef _WIN32

@@ -5,6 +5,10 @@
 
 namespace tonalis {
 
+// Makes standard output and standard error pass bytes as they are (Windows would write each
+// "\n" as "\r\n").
+void binaryStandardStreams();
+
 // True when the stream is a terminal.
 bool isTerminal(std::FILE* stream);
 

@@ -199,7 +199,7 @@ struct PlanFixture : testing::Test {
     std::vector<std::string> names(const Plan& p, bool outputs) const {
         std::vector<std::string> out;
         for (const auto& f : p.files)
-            out.push_back(fs::relative(outputs ? f.output : f.source, t.path()).string());
+            out.push_back(fs::relative(outputs ? f.output : f.source, t.path()).generic_string());
         return out;
     }
 };
