@@ -1,5 +1,7 @@
 #include "display_check.h"
 
+#include "environment.h"
+
 #include <cstdlib>
 
 namespace tonalis {
@@ -21,15 +23,13 @@ missingDisplayMessage(const std::function<std::optional<std::string>(const char*
 }
 
 std::optional<std::string> missingDisplayMessage() {
-#if defined(_WIN32) || defined(__APPLE__)
-    return std::nullopt;
-#else
+    if (!kWindowsNeedADisplayServer)
+        return std::nullopt;
     return missingDisplayMessage([](const char* name) -> std::optional<std::string> {
         if (const char* v = std::getenv(name))
             return std::string(v);
         return std::nullopt;
     });
-#endif
 }
 
 } // namespace tonalis

@@ -5,7 +5,9 @@
 // and the peak memory of tonalis-cli against the largest file, on the set and on one large
 // generated file.
 //
-// usage: remap_cli_bench [files [rounds]]   (1000 files, 3 rounds when not given)
+// usage: remap_cli_bench [files [rounds [other-tonalis-cli]]]   (1000 files, 3 rounds when not
+// given). With another build of tonalis-cli, that one runs too, in alternation with this
+// build's, and its figures are printed beside them.
 // The slow ones (the window's run, the mido script) run once; the others take the best of the
 // rounds.
 
@@ -165,6 +167,7 @@ int main(int argc, char** argv) {
         return peakMain(argc, argv);
     const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const std::string other = argc > 3 ? argv[3] : "";
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string cli = std::string(TONALIS_BIN_DIR) + "/tonalis-cli";
     const bench::FolderSet set = bench::makeFolderSet(files, TONALIS_BIN_DIR);
@@ -182,20 +185,26 @@ int main(int argc, char** argv) {
 
     // The fast ones, in alternation, best of the rounds.
     double one = 1e9, all = 1e9, floorOne = 1e9, floorAll = 1e9;
-    int statusOne = -1, statusAll = -1;
-    auto runCli = [&](const char* jobs, int& status) {
+    double otherOne = 1e9, otherAll = 1e9;
+    int statusOne = -1, statusAll = -1, otherStatusOne = -1, otherStatusAll = -1;
+    auto runProgram = [&](const std::string& program, const char* jobs, int& status) {
         fs::remove_all(out);
-        const Child c = spawnAndWait({cli, "remap", "--map", map.string(), "--jobs", jobs, "--out",
-                                      out.string(), src.string()});
+        const Child c = spawnAndWait({program, "remap", "--map", map.string(), "--jobs", jobs,
+                                      "--out", out.string(), src.string()});
         status = c.status;
         return c.seconds;
     };
+    auto runCli = [&](const char* jobs, int& status) { return runProgram(cli, jobs, status); };
     const std::string allJobs = std::to_string(cores);
     for (int round = 0; round < rounds; ++round) {
         floorOne = std::min(floorOne, copyFloor(sources, outCopy, 1));
         one = std::min(one, runCli("1", statusOne));
         floorAll = std::min(floorAll, copyFloor(sources, outCopy, cores));
         all = std::min(all, runCli(allJobs.c_str(), statusAll));
+        if (!other.empty()) {
+            otherOne = std::min(otherOne, runProgram(other, "1", otherStatusOne));
+            otherAll = std::min(otherAll, runProgram(other, allJobs.c_str(), otherStatusAll));
+        }
     }
     const long written =
         std::distance(fs::recursive_directory_iterator(out), fs::recursive_directory_iterator());
@@ -229,13 +238,20 @@ int main(int argc, char** argv) {
                                    src.string(), outPy.string(), pyMap, "_converted_to_XXX"});
     const double script = secondsSince(start);
 
-    char note[128];
+    char note[512];
     std::printf("\n");
     std::snprintf(note, sizeof note, "(best of %d; exit status %d; %ld files written)", rounds,
                   statusOne, written);
     line("tonalis-cli --jobs 1", one, files, mb, note);
     std::snprintf(note, sizeof note, "(best of %d; exit status %d)", rounds, statusAll);
     line(("tonalis-cli --jobs " + allJobs).c_str(), all, files, mb, note);
+    if (!other.empty()) {
+        std::snprintf(note, sizeof note, "(best of %d; exit status %d; %s)", rounds, otherStatusOne,
+                      other.c_str());
+        line("other tonalis-cli --jobs 1", otherOne, files, mb, note);
+        std::snprintf(note, sizeof note, "(best of %d; exit status %d)", rounds, otherStatusAll);
+        line(("other tonalis-cli --jobs " + allJobs).c_str(), otherAll, files, mb, note);
+    }
     std::snprintf(note, sizeof note, "(once; %ld files written)", windowWritten);
     line("window's run", window, files, mb, note);
     std::snprintf(note, sizeof note, "(once; exit status %d)", py);

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "console.h"
 #include "file_plan.h"
 #include "files.h"
 #include "log.h"
@@ -47,9 +48,9 @@ bool loadMap(const std::string& argument, LineBuffer& core, std::FILE* err, std:
 
 constexpr const char* kStandardStreams = "-";
 
-bool sameFile(const fs::path& a, const fs::path& b) {
+bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
-    return fs::equivalent(a, b, ec);
+    return fs::equivalent(pathFromUtf8(a), pathFromUtf8(b), ec);
 }
 
 } // namespace
@@ -83,7 +84,7 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     request.paths = options.paths;
     request.suffix = options.suffix;
     if (options.out)
-        request.outFolder = fs::path(*options.out);
+        request.outFolder = pathFromUtf8(*options.out);
     request.recursive = options.recursive;
     const Plan plan =
         piped ? Plan{{{kStandardStreams, kStandardStreams}}, {}, {}} : planRemap(request);
@@ -106,12 +107,12 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
         // The report replaces an earlier report, never a source or the map.
         bool onSource = sameFile(mapPath, *options.report);
         for (const PlannedFile& f : plan.files)
-            onSource = onSource || sameFile(f.source, *options.report);
+            onSource = onSource || sameFile(shown(f.source), *options.report);
         if (onSource) {
             say(streams.err, *options.report + ": the report would replace a source file");
             return 2;
         }
-        const fs::path folder = fs::path(*options.report).parent_path();
+        const fs::path folder = pathFromUtf8(*options.report).parent_path();
         std::error_code ec;
         if (!folder.empty() && !fs::is_directory(folder, ec)) {
             say(streams.err, *options.report + ": the report's folder does not exist");

@@ -1,5 +1,7 @@
 #include "file_plan.h"
 
+#include "files.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -23,9 +25,8 @@ std::string nameKey(const fs::path& p) {
     if (ec)
         full = p;
     std::string key = shown(full.lexically_normal());
-#if defined(_WIN32) || defined(__APPLE__)
-    key = lowerAscii(key);
-#endif
+    if (kNamesFoldLetterCase)
+        key = lowerAscii(key);
     return key;
 }
 
@@ -35,8 +36,8 @@ bool isRegular(const fs::path& p) {
 }
 
 fs::path outputName(const fs::path& source, const std::string& suffix) {
-    const std::string name = source.filename().string();
-    return fs::path(name.substr(0, name.size() - 4) + suffix + ".mid");
+    const std::string name = shown(source.filename());
+    return pathFromUtf8(name.substr(0, name.size() - 4) + suffix + ".mid");
 }
 
 // The "*.mid" regular files of `folder` (and below it), as paths relative to it.
@@ -67,16 +68,11 @@ std::vector<fs::path> listFolder(const fs::path& folder, bool recursive, std::st
 } // namespace
 
 std::string shown(const fs::path& p) {
-#ifdef _WIN32
-    const auto u8 = p.u8string();
-    return std::string(u8.begin(), u8.end());
-#else
-    return p.string();
-#endif
+    return pathText(p);
 }
 
 bool isMidiName(const fs::path& name) {
-    const std::string text = name.filename().string();
+    const std::string text = shown(name.filename());
     return text.size() > 4 && lowerAscii(text.substr(text.size() - 4)) == ".mid";
 }
 
@@ -100,7 +96,7 @@ Plan planRemap(const PlanRequest& request) {
         plan.files.push_back({source, folder / outputName(source, request.suffix)});
     };
     for (const std::string& argument : request.paths) {
-        const fs::path path(argument);
+        const fs::path path = pathFromUtf8(argument);
         std::error_code ec;
         if (fs::is_directory(path, ec)) {
             std::string error;

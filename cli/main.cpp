@@ -3,9 +3,9 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "console.h"
 #include "kit_cli.h"
 #include "maps_command.h"
-#include "progress.h"
 
 #include <CLI/CLI.hpp>
 
@@ -207,7 +207,7 @@ int run(int argc, char** argv) {
     }
 
     Streams streams;
-    streams.progressOnTerminal = isTerminal(stderr);
+    streams.progressOnTerminal = tonalis::isTerminal(stderr);
     streams.messages = quiet != 0     ? Messages::Quiet
                        : verbose != 0 ? Messages::Verbose
                                       : Messages::Normal;
@@ -222,9 +222,8 @@ int run(int argc, char** argv) {
     return checkCommand(checkMap, streams);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int start(int argc, char** argv) {
+    tonalis::binaryStandardStreams();
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
@@ -232,3 +231,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+} // namespace
+
+TONALIS_UTF8_MAIN(start)

@@ -1,8 +1,6 @@
 #pragma once
-// Reading and writing whole files.
-//
-// Writes a file that must not exist yet, whole or not at all: the bytes go to a temporary file
-// in the same folder, which then takes the final name only if nothing has taken it meanwhile.
+// Reading and writing the command line's whole files, with the reasons in its own words (the
+// work itself is the platform layer's: whole_files.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -16,8 +14,9 @@ namespace tonalis::cli {
 // the file could not be read.
 std::string readWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
 
-// Creates the folder of `path` when missing. Returns an empty text, or why the file was not
-// written (nothing is left behind then).
+// Writes a file that must not exist yet, whole or not at all, and creates its folder when
+// missing. Returns an empty text, or why the file was not written (nothing is left behind
+// then).
 std::string writeNewFile(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace tonalis::cli

@@ -1,20 +1,6 @@
 #include "progress.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace tonalis::cli {
-
-bool isTerminal(std::FILE* stream) {
-#ifdef _WIN32
-    return _isatty(_fileno(stream)) != 0;
-#else
-    return ::isatty(::fileno(stream)) != 0;
-#endif
-}
 
 Progress::Progress(std::size_t total, std::FILE* stream, bool terminal)
     : total_(total), stream_(stream), terminal_(terminal) {}

@@ -30,7 +30,4 @@ private:
     std::size_t width_ = 0;
 };
 
-// True when the stream is a terminal.
-bool isTerminal(std::FILE* stream);
-
 } // namespace tonalis::cli

@@ -1,8 +1,8 @@
 #include "file_io.h"
 
+#include "temporary_files.h"
+
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -11,9 +11,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,19 +66,6 @@ std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
     return failed ? lastError() : std::string();
 }
 
-// Different in each call and each process, without asking the system (only for names that
-// are then created exclusively, so a repeat costs a retry, never a file).
-std::uint64_t randomNumber() {
-    static std::uint64_t state =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&state)) << 16);
-    // splitmix64
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 // The file a chain of links ends at, and its status; `path` itself when it is not a link.
 fs::path throughLinks(fs::path path, fs::file_status& status) {
     for (int hop = 0; hop < 40; ++hop) {
@@ -113,27 +98,25 @@ fs::path folderOf(const fs::path& file) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// Keeps others from removing the temporary file as a stale one while this process lives.
-void holdLock([[maybe_unused]] std::FILE* f) {
-#ifndef _WIN32
-    flock(fileno(f), LOCK_EX | LOCK_NB);
-#endif
-}
-
 // A new file in `folder` under a temporary name that did not exist before.
 std::FILE* createNamedTemporary(const fs::path& folder, fs::path& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder / temporaryName(randomNumber());
-        // "x": fail when the file exists, never open someone else's file.
-        if (std::FILE* f = openFile(temporary, "wbx")) {
-            holdLock(f);
-            return f;
-        }
-        if (errno != EEXIST) {
-            return nullptr;
-        }
+    const int fd = temporaries::createNew(folder, temporary);
+    if (fd < 0) {
+        return nullptr;
     }
-    return nullptr;
+#ifdef _WIN32
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) {
+        _close(fd);
+#else
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+#endif
+        std::error_code ec;
+        fs::remove(temporary, ec);
+    }
+    return f;
 }
 
 #ifdef __linux__
@@ -153,7 +136,7 @@ std::FILE* createUnnamedTemporary(const fs::path& folder) {
         close(fd);
         return nullptr;
     }
-    holdLock(f);
+    temporaries::holdLock(fd);
     return f;
 }
 
@@ -173,7 +156,7 @@ std::string nameUnnamed(std::FILE* f, const fs::path& target, bool replace) {
     // A link cannot replace a file: link under a temporary name, then rename over it.
     const fs::path folder = folderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path temporary = folder / temporaryName(randomNumber());
+        const fs::path temporary = folder / temporaries::name(temporaries::randomNumber());
         if (linkat(AT_FDCWD, self, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST) {
                 continue;
@@ -280,72 +263,6 @@ std::FILE* openFile(const fs::path& path, const char* mode) {
 #endif
 }
 
-std::string temporaryName(std::uint64_t random) {
-    char name[32];
-    std::snprintf(name, sizeof name, ".tonalis-%012llx.tmp",
-                  static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
-    return name;
-}
-
-bool isTemporaryName(std::string_view name) {
-    constexpr std::string_view kStart = ".tonalis-";
-    constexpr std::string_view kEnd = ".tmp";
-    if (name.size() != kStart.size() + 12 + kEnd.size() || !name.starts_with(kStart) ||
-        !name.ends_with(kEnd)) {
-        return false;
-    }
-    for (const char c : name.substr(kStart.size(), 12)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool temporariesCleared(const fs::path& folder) {
-    // Reading a folder of thousands of files costs more than the rest of a small conversion;
-    // a caller that runs the converters many times into one folder clears it once.
-    const char* cleared = std::getenv(kTemporariesClearedVariable);
-    return cleared && *cleared && folder == fs::path(cleared);
-}
-
-void removeStaleTemporaries(const fs::path& folder) {
-#ifdef _WIN32
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (isTemporaryName(it->path().filename().string())) {
-            // A file that another process is writing cannot be removed.
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
-        }
-    }
-#else
-    // Read with the plain calls: the folder may hold thousands of files, and each name is
-    // only compared with the pattern.
-    DIR* d = opendir(folder.c_str());
-    if (!d) {
-        return;
-    }
-    const int at = dirfd(d);
-    while (const dirent* entry = readdir(d)) {
-        if (!isTemporaryName(entry->d_name)) {
-            continue;
-        }
-        // Its writer holds a lock on it while it lives.
-        const int fd = openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            unlinkat(at, entry->d_name, 0);
-        }
-        close(fd);
-    }
-    closedir(d);
-#endif
-}
-
 std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::string& error,
                                                  Stdout stdoutMode) {
     std::unique_ptr<OutputTarget> t(new OutputTarget());
@@ -380,8 +297,8 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
         return t;
     }
     const fs::path folder = folderOf(t->target_);
-    if (!temporariesCleared(folder)) {
-        removeStaleTemporaries(folder);
+    if (!temporaries::clearedByEnvironment(folder)) {
+        temporaries::removeStale(folder);
     }
 #ifdef __linux__
     t->file_ = createUnnamedTemporary(folder);

@@ -50,8 +50,9 @@ std::FILE* openInput(const std::string& path, std::string& error);
 //    folder (with the permissions of the file it replaces), given the name by commit(), so
 //    that the name either keeps what it had or holds the whole output. Where the system offers it,
 //    the temporary file has no name until commit() (it vanishes when the process dies); otherwise
-//    it has a short hidden name of the pattern ".tonalis-<12 hex digits>.tmp". Files of that
-//    pattern left by a process that died are removed when a later output goes into the same folder.
+//    it has a short hidden name of the pattern of temporary_files.h. Files of that pattern left by
+//    a process that died are removed when a later output goes into the same folder (unless the
+//    environment says they are gone already).
 //  - A link: the same, for the file it names (the link stays).
 //  - Any other existing file (a named pipe, a device, a terminal): written directly.
 //  - "-": memory, written to standard output by commit().
@@ -90,18 +91,6 @@ private:
     bool replaces_ = false;   // the target is a file that exists
     bool committed_ = false;
 };
-
-// The name of a temporary output file for a random number.
-std::string temporaryName(std::uint64_t random);
-// True for a name that temporaryName() makes.
-bool isTemporaryName(std::string_view name);
-// Removes the temporary output files in `folder` that no process is writing any more.
-void removeStaleTemporaries(const std::filesystem::path& folder);
-// The environment variable by which a caller says that it has had the stale temporary files
-// of a folder (its value) removed already; output there then skips removeStaleTemporaries().
-inline constexpr const char* kTemporariesClearedVariable = "TONALIS_TEMPORARIES_CLEARED";
-// True when the environment says so for `folder`.
-bool temporariesCleared(const std::filesystem::path& folder);
 
 // True when both name the same existing file.
 bool sameFile(const std::string& a, const std::string& b);

@@ -3,6 +3,14 @@
 
 namespace tonalis {
 
+// Whether a window needs a display server that the environment names (X11 or Wayland): not
+// on Windows and macOS, whose windows need none.
+#if defined(_WIN32) || defined(__APPLE__)
+inline constexpr bool kWindowsNeedADisplayServer = false;
+#else
+inline constexpr bool kWindowsNeedADisplayServer = true;
+#endif
+
 // The value of an environment variable; empty when it is not set or set to nothing.
 void ReadEnvironmentVariable(const std::string& name, std::string& value);
 

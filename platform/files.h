@@ -2,13 +2,29 @@
 // File-system services. Paths are UTF-8 texts.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+// Reading and writing whole files.
+#include "whole_files.h"
+
 namespace tonalis {
+
+// The path of a UTF-8 text, and the UTF-8 text of a path.
+std::filesystem::path pathFromUtf8(const std::string& utf8);
+std::string pathText(const std::filesystem::path& path);
+
+// Whether the usual file systems of this system take names that differ only in letter case
+// for one name (for a given folder: foldsLetterCase()).
+#if defined(_WIN32) || defined(__APPLE__)
+inline constexpr bool kNamesFoldLetterCase = true;
+#else
+inline constexpr bool kNamesFoldLetterCase = false;
+#endif
 
 // Existence tests follow symbolic links.
 bool fileExists(const std::string& path);        // a file that is not a folder
@@ -20,6 +36,17 @@ bool regularFileExists(const std::string& path); // a regular file: no folder, p
 // nothing exists at the path.
 using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
 std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+// What lies at a path, to tell afterwards whether someone wrote there: one status call (links
+// followed).
+struct FileStamp {
+    bool exists = false; // a regular file
+    std::int64_t seconds = 0, nanoseconds = 0;
+    std::uintmax_t size = 0;
+
+    static FileStamp of(const std::string& path);
+    bool operator==(const FileStamp&) const = default;
+};
 
 // True when anything at all stands at the path, a dangling link included (links not followed).
 bool entryExists(const std::string& path);
@@ -44,33 +71,5 @@ std::vector<std::string> listMidiFiles(const std::string& folder);
 // `folder` and all its sub-folders, depth first: a sub-folder's files come where the
 // sub-folder stands.
 std::vector<std::string> listMidiFilesRecursive(const std::string& folder);
-
-// Reads a whole regular file (links followed); throws FileError. Anything else at the path (a
-// folder, a pipe, a device) is refused without being opened for reading, so it never blocks.
-std::string readFile(const std::string& path);
-// How a write replaces a file that stands at its path. Either way the new bytes go to a fresh
-// file first, and a failed write leaves the old file as it was.
-enum class FileReplacement {
-    // The new file takes the old one's name in one rename: at no moment is there no file.
-    InOneStep,
-    // The old file is removed just before the new one takes its name. For the program's own
-    // working files, which are soon written again or removed: on ext4 a rename over a file
-    // starts writing the new data to disk at once, and removing the file soon after then
-    // waits for that.
-    RemovingTheOldFirst,
-};
-
-// Writes a whole file, replacing it only once complete; throws FileError.
-void writeFile(const std::string& path, std::string_view bytes,
-               FileReplacement how = FileReplacement::InOneStep);
-// The same for a file whose bytes `produce` hands, piece after piece, to the sink it is given.
-using ByteSink = std::function<void(std::string_view)>;
-void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                     FileReplacement how = FileReplacement::InOneStep);
-// Like writeFile, but where the folder takes no new file while the file itself may be written,
-// rewrites the existing file in place, its whole content in one write. Throws FileError only
-// when that fails too.
-void rewriteFile(const std::string& path, std::string_view bytes,
-                 FileReplacement how = FileReplacement::InOneStep);
 
 } // namespace tonalis

@@ -5,52 +5,15 @@
 #include "files.h"
 #include "paths.h"
 #include "process.h"
+#include "temporary_files.h"
 
-#include <cstdint>
 #include <filesystem>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace tonalis {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The converters' name for the variable that says a folder's stale temporary files are gone.
-constexpr const char* kTemporariesClearedVariable = "TONALIS_TEMPORARIES_CLEARED";
-
-// What lies at a path, to tell afterwards whether a program wrote there; one status call.
-struct FileStamp {
-    bool exists = false;
-    std::int64_t seconds = 0, nanoseconds = 0;
-    std::uintmax_t size = 0;
-
-    static FileStamp of(const std::string& path) {
-        FileStamp s;
-#ifdef _WIN32
-        std::error_code ec;
-        const fs::path p(reinterpret_cast<const char8_t*>(path.c_str()));
-        s.exists = fs::is_regular_file(p, ec);
-        if (s.exists) {
-            s.nanoseconds = fs::last_write_time(p, ec).time_since_epoch().count();
-            s.size = fs::file_size(p, ec);
-        }
-#else
-        struct stat st {};
-        s.exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        if (s.exists) {
-            s.seconds = st.st_mtim.tv_sec;
-            s.nanoseconds = st.st_mtim.tv_nsec;
-            s.size = static_cast<std::uintmax_t>(st.st_size);
-        }
-#endif
-        return s;
-    }
-    bool operator==(const FileStamp&) const = default;
-};
 
 // How a converter that failed ended, as the "Error - " line says it.
 std::string endText(const ProcessResult& result) {
@@ -101,7 +64,7 @@ std::vector<std::string> TranspositionRun::converterEnvironment(const std::strin
     const std::string folder = fs::path(output).parent_path().string();
     std::vector<std::string> environment;
     if (!folder.empty() && folder == ClearedFolder)
-        environment.push_back(std::string(kTemporariesClearedVariable) + "=" + folder);
+        environment.push_back(std::string(temporaries::kClearedVariable) + "=" + folder);
     return environment;
 }
 

@@ -10,8 +10,14 @@
 #include "progress.h"
 #include "remap_run.h"
 
+#include "../support/child_process.h"
+
 #include "csv_writer.h"
 #include "smf_reader.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace tonalis;
 using namespace tonalis::cli;
@@ -218,7 +224,7 @@ struct PlanFixture : testing::Test {
     std::vector<std::string> names(const Plan& p, bool outputs) const {
         std::vector<std::string> out;
         for (const auto& f : p.files)
-            out.push_back(fs::relative(outputs ? f.output : f.source, t.path()).string());
+            out.push_back(fs::relative(outputs ? f.output : f.source, t.path()).generic_string());
         return out;
     }
 };
@@ -339,6 +345,37 @@ TEST(NewFile, WrittenWholeAndNeverOverAnotherFile) {
     // Nothing but the two files is left: no temporary file.
     EXPECT_EQ(filesBelow(t.path()), (std::vector<std::string>{"a/b/new.mid", "file"}));
 }
+
+#ifndef _WIN32 // named pipes and device files are POSIX
+// A source that something else took the place of after the listing (a named pipe, a link to an
+// endless device) fails alone: the run neither waits for the pipe nor reads without end.
+TEST(RemapFile, ASourceSwappedAfterTheListingFailsWithoutWaitingOrReadingForever) {
+    TempFolder t;
+    for (const char* name : {"pipe.mid", "zero.mid", "good.mid"})
+        writeBytes(t.path() / name, midiOf(kMixed));
+    PlanRequest request;
+    request.paths = {t.path().string()};
+    request.suffix = "_x";
+    const Plan plan = planRemap(request);
+    ASSERT_EQ(plan.files.size(), 3u);
+    fs::remove(t.path() / "pipe.mid");
+    ASSERT_EQ(::mkfifo((t.path() / "pipe.mid").c_str(), 0600), 0);
+    fs::remove(t.path() / "zero.mid");
+    fs::create_symlink("/dev/zero", t.path() / "zero.mid");
+
+    RemapSettings settings;
+    settings.rules = noteRules(core({"36   38"}));
+    settings.jobs = 2;
+    const auto outcome = tonalis::testing_support::inChild([&] {
+        const auto results = runRemap(plan.files, settings);
+        const std::string refused = "cannot read: Not a regular file";
+        // In the plan's order: good.mid, pipe.mid, zero.mid.
+        return results[0].status == FileStatus::Written && results[1].error == refused &&
+               results[2].error == refused;
+    });
+    EXPECT_TRUE(outcome.passed) << outcome.what();
+}
+#endif
 
 TEST(MapSummary, OneLinePerSourceWithDrumNames) {
     EXPECT_EQ(

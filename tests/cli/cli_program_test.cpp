@@ -3,6 +3,8 @@
 
 #include "cli_support.h"
 
+#include "../support/fifo_reader.h"
+
 #include "dialogs.h"
 #include "macro_run.h"
 #include "memos.h"
@@ -12,6 +14,13 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+// What a Windows build run under Wine cannot do, with the reason.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << reason
+#else
+#define SKIP_ON_WINDOWS(reason) (void)0
 #endif
 
 namespace {
@@ -120,6 +129,7 @@ TEST(Program, ExitStatuses) {
 }
 
 TEST(Program, ADamagedFileAmongGoodOnesFailsAloneAndTheRestIsDone) {
+    SKIP_ON_WINDOWS("the expected messages spell paths with '/', which Windows spells with '\\'");
     Folder f;
     midiFromCsv(f.src / "a.mid", kTwoChannels);
     midiFromCsv(f.src / "c.mid", kTwoChannels);
@@ -203,6 +213,7 @@ TEST(Program, ADamagedFileIsNamedAndStrictMakesItAFailure) {
 }
 
 TEST(Program, RefusesBeforeWritingAnything) {
+    SKIP_ON_WINDOWS("the expected messages spell paths with '/', which Windows spells with '\\'");
     Folder f;
     midiFromCsv(f.src / "a.mid", kTwoChannels);
     midiFromCsv(f.src / "a_x.mid", kTwoChannels); // an earlier run's new file is now a source
@@ -216,6 +227,7 @@ TEST(Program, RefusesBeforeWritingAnything) {
 }
 
 TEST(Program, UnwritableOutputFolders) {
+    SKIP_ON_WINDOWS("the expected messages spell paths with '/', which Windows spells with '\\'");
     Folder f;
     midiFromCsv(f.src / "a.mid", kTwoChannels);
     midiFromCsv(f.src / "b.mid", kTwoChannels);
@@ -249,7 +261,52 @@ TEST(Program, AReadOnlyOutputFolder) {
 }
 #endif
 
+// The longest name a file may have (255 bytes) for a new file: the temporary names of the
+// writer are short.
+TEST(Program, ANewFileOfTheLongestName) {
+    Folder f;
+    const std::string base(255 - std::string("_converted_to_XXX.mid").size(), 'n');
+    midiFromCsv(f.src / (base + ".mid"), kTwoChannels);
+    const RunResult r = f.remap({"--out", "out", "src"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(filesBelow(f.root / "out"), std::vector<std::string>{base + "_converted_to_XXX.mid"});
+}
+
+#ifndef _WIN32 // named pipes are POSIX
+// The report and the macro go into a named pipe (or a device) that stands at their path, and
+// through a link to the file it names; neither is replaced by a plain file.
+TEST(Program, ReportAndMacroGoIntoPipesAndThroughLinks) {
+    for (const bool macro : {false, true}) {
+        for (const char* at : {"pipe", "link to a pipe", "link to a file"}) {
+            SCOPED_TRACE(std::string(macro ? "macro: " : "report: ") + at);
+            Folder f;
+            midiFromCsv(f.src / "a.mid", kTwoChannels);
+            tonalis::testing_support::FifoReader pipe(f.root / "pipe");
+            ASSERT_TRUE(pipe.ready());
+            writeText(f.root / "file", "old");
+            const std::string name = at == std::string("pipe") ? "pipe" : "link";
+            if (name == "link")
+                fs::create_symlink(at == std::string("link to a pipe") ? "pipe" : "file",
+                                   f.root / "link");
+            const RunResult r =
+                macro ? cli({"macro", "--map", "map.txt", "--title", "T", "--out", name}, f.root)
+                      : f.remap({"--dry-run", "--report", name, "src"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            const std::string written = at == std::string("link to a file")
+                                            ? (pipe.finish(), readText(f.root / "file"))
+                                            : pipe.finish();
+            EXPECT_NE(written.find(macro ? "<?xml" : "\"files\""), std::string::npos) << written;
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(f.root / "pipe")));
+            if (name == "link") {
+                EXPECT_TRUE(fs::is_symlink(f.root / "link"));
+            }
+        }
+    }
+}
+#endif
+
 TEST(Program, NamesWithBlanksQuotesCommandsAndNonAscii) {
+    SKIP_ON_WINDOWS("the names hold characters (\") that Windows file names cannot");
     Folder f;
     const fs::path folder = f.root / "q \"x\" $(touch pwned1) `touch pwned2`; & %PATH%";
     std::vector<std::string> names = {"a $(touch pwned3).mid", "b \"quoted\" 'too'.mid",
@@ -292,6 +349,8 @@ std::vector<fs::path> someRealFiles(const fs::path& folder, std::size_t count) {
 }
 
 TEST(Program, ReportCountsAgreeWithMido) {
+    SKIP_ON_WINDOWS("Debian's real MIDI files are listed by dpkg and counted by mido, which a "
+                    "Windows program cannot start");
     Folder f({mapLine(35, 36), mapLine(36, 38), mapLine(38, 36), mapLine(42, 42), mapLine(60, 61),
               mapLine(62, 64)});
     const auto files = someRealFiles(f.src, 40);
@@ -343,6 +402,8 @@ TEST(Program, ReportCountsAgreeWithMido) {
 }
 
 TEST(Program, ChannelsLeaveEveryOtherChannelAsItWas) {
+    SKIP_ON_WINDOWS("Debian's real MIDI files are listed by dpkg and counted by mido, which a "
+                    "Windows program cannot start");
     Folder f;
     const auto files = someRealFiles(f.src, 12);
     struct Row {
@@ -372,6 +433,8 @@ TEST(Program, ChannelsLeaveEveryOtherChannelAsItWas) {
 }
 
 TEST(Program, TheSameOutputsAndReportWithOneJobOrEight) {
+    SKIP_ON_WINDOWS(
+        "Debian's real MIDI files are listed by dpkg, which a Windows program cannot start");
     Folder f;
     someRealFiles(f.src, 60);
     std::map<std::string, Bytes> first;
@@ -397,6 +460,7 @@ TEST(Program, TheSameOutputsAndReportWithOneJobOrEight) {
 }
 
 TEST(Program, DryRunWritesNothingButTellsEverything) {
+    SKIP_ON_WINDOWS("the expected messages spell paths with '/', which Windows spells with '\\'");
     Folder f;
     midiFromCsv(f.src / "a.mid", kTwoChannels);
     midiFromCsv(f.src / "sub" / "b.mid", kTwoChannels);

@@ -30,7 +30,7 @@ using convtest::writeBytes;
 using convtest::writeText;
 
 inline std::string cliProgram() {
-    return std::string(TONALIS_BIN_DIR) + "/tonalis-cli";
+    return std::string(TONALIS_BIN_DIR) + "/tonalis-cli" TONALIS_EXE_SUFFIX;
 }
 
 inline RunResult cli(const std::vector<std::string>& args, const fs::path& cwd) {
@@ -56,7 +56,7 @@ inline std::vector<std::string> filesBelow(const fs::path& folder) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file())
-            out.push_back(fs::relative(it->path(), folder).string());
+            out.push_back(fs::relative(it->path(), folder).generic_string());
     std::sort(out.begin(), out.end());
     return out;
 }

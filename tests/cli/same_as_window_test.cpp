@@ -101,6 +101,10 @@ class SameAsWindow : public testing::TestWithParam<MapCase> {};
 TEST_P(SameAsWindow, EverySampleAndRealFile) {
     TempFolder samples;
     std::vector<fs::path> files = sampleMidiFiles(samples.path());
+#ifdef _WIN32
+    GTEST_SKIP() << "the MIDI files of Debian's packages are listed by dpkg, which a Windows "
+                    "program cannot start";
+#endif
     const std::vector<fs::path> real = debianMidiFiles();
     ASSERT_GE(real.size(), 100u) << "the MIDI files of the Debian packages openttd-openmsx and "
                                     "mma are missing; install them with scripts/install-deps.sh";

@@ -1,8 +1,10 @@
 #include "files.h"
 
 #include "../support/child_process.h"
+#include "../support/fifo_reader.h"
 #include "../support/temp_dir.h"
 #include "errors.h"
+#include "temporary_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +12,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 using namespace tonalis;
 using testing_support::inChild;
@@ -207,6 +215,78 @@ TEST(Files, ReadRefusesAnythingButARegularFileWithoutBlocking) {
     }
 }
 #endif
+
+#ifndef _WIN32 // named pipes are POSIX
+// A pipe or a device is written into, never replaced by a plain file; so is one that a link
+// names (the link stays).
+TEST(Files, WriteGoesIntoAPipeAndThroughALinkToOne) {
+    for (const bool rewrite : {false, true}) {
+        for (const bool throughLink : {false, true}) {
+            SCOPED_TRACE(std::string(rewrite ? "rewriteFile" : "writeFile") +
+                         (throughLink ? ", through a link" : ""));
+            TempDir dir;
+            testing_support::FifoReader pipe(dir.path() / "pipe");
+            ASSERT_TRUE(pipe.ready());
+            if (throughLink)
+                fs::create_symlink(dir.path() / "pipe", dir.path() / "link");
+            const std::string path = dir / (throughLink ? "link" : "pipe");
+            if (rewrite)
+                rewriteFile(path, "the bytes");
+            else
+                writeFile(path, "the bytes");
+            EXPECT_EQ(pipe.finish(), "the bytes");
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir.path() / "pipe")));
+            EXPECT_EQ(dir.entries(), throughLink ? (Names{"link", "pipe"}) : (Names{"pipe"}));
+        }
+    }
+}
+#endif
+
+// A new file is written whole beside nothing of its name, or not at all; its missing folders
+// are made. The temporary names are short: a name of 255 bytes, the longest a file may have,
+// takes a new file and a replaced one.
+TEST(Files, NewFilesAndTheLongestNames) {
+    TempDir dir;
+    const std::string longest(255, 'n');
+    EXPECT_FALSE(writeNewFile(dir / ("a/b/" + longest), "bytes"));
+    EXPECT_EQ(readFile(dir / ("a/b/" + longest)), "bytes");
+    const auto taken = writeNewFile(dir / ("a/b/" + longest), "other");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->step, FileFailure::Step::NameTaken);
+    EXPECT_EQ(readFile(dir / ("a/b/" + longest)), "bytes");
+
+    writeFile(dir / "file", "x");
+    const auto noFolder = writeNewFile(dir / "file/new.mid", "b");
+    ASSERT_TRUE(noFolder);
+    EXPECT_EQ(noFolder->step, FileFailure::Step::MakeFolder);
+
+    writeFile(dir / longest, "old");
+    writeFile(dir / longest, "new");
+    EXPECT_EQ(readFile(dir / longest), "new");
+    rewriteFile(dir / longest, "newer", FileReplacement::RemovingTheOldFirst);
+    EXPECT_EQ(readFile(dir / longest), "newer");
+    // Nothing else is left: no temporary file.
+    EXPECT_EQ(dir.entries(), (Names{"a", "file", longest}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "a" / "b"), {}), 1);
+}
+
+// A temporary file that no process holds any more was left by one that died: the first write
+// into its folder removes it. One that its writer holds stays.
+TEST(Files, StaleTemporaryFilesGo) {
+    TempDir dir;
+    const std::string stale = temporaries::name(0x123456789abc);
+    std::ofstream(dir.path() / stale) << "left by a process that died";
+    fs::path held;
+    const int fd = temporaries::createNew(dir.path(), held);
+    ASSERT_GE(fd, 0);
+    writeFile(dir / "file", "x");
+    EXPECT_EQ(dir.entries(), sorted(Names{"file", testing_support::textOf(held.filename())}));
+#ifdef _WIN32
+    ::_close(fd);
+#else
+    ::close(fd);
+#endif
+}
 
 TEST(Files, RewriteInPlaceWhereTheFolderTakesNoNewFile) {
     // The file may be written, its folder takes no new entry: a replacement through a file

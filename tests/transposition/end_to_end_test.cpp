@@ -111,6 +111,21 @@ TEST(EndToEnd, SingleFile) {
     EXPECT_NE(t.setupText().find("<LASTM>map.txt\r\n"), std::string::npos);
 }
 
+// The longest name a file may have (255 bytes) for the new file: the files written on the way
+// (the CSV file, the temporary files of every writer) never need a longer one.
+TEST(EndToEnd, ANewFileOfTheLongestName) {
+    RealRun t;
+    const std::string base(255 - t.page.Edit3.size() - 4, 'n');
+    t.midi(t.src / (base + ".mid"), kDrums);
+    t.page.Edit1 = (t.src / (base + ".mid")).string();
+    t.page.Edit2 = t.out.string();
+    t.run.Button1Click();
+    EXPECT_TRUE(t.dialogs.boxes.empty());
+    EXPECT_EQ(t.logLines().back(), "Finished with 1 midi file.");
+    EXPECT_EQ(filesBelow(t.out), std::vector<std::string>{base + "_x.mid"});
+    EXPECT_TRUE(midoAgrees(t.src / (base + ".mid"), t.out / (base + "_x.mid"), kDrumChanges));
+}
+
 // Targets written in hexadecimal reach the CSV text as decimal numbers, which Csvmidi.exe reads.
 TEST(EndToEnd, HexadecimalTargetsConvert) {
     RealRun t;

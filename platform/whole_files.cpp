@@ -1,0 +1,450 @@
+#include "whole_files.h"
+
+#include "errors.h"
+#include "files.h"
+#include "temporary_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tonalis {
+
+namespace {
+
+constexpr const char* kNotRegular = "Not a regular file";
+
+// The system's text for an error number; a call that failed without one failed for I/O.
+std::string reasonOf(int error) {
+    return std::strerror(error ? error : EIO);
+}
+
+FileFailure failure(FileFailure::Step step, std::string reason) {
+    return FileFailure{step, std::move(reason)};
+}
+
+fs::path folderOf(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// The descriptor calls of the system, with one name on every system.
+#ifdef _WIN32
+using FileStatus = struct _stat64;
+int openForReading(const fs::path& p) {
+    return ::_wopen(p.c_str(), _O_RDONLY | _O_BINARY);
+}
+int openForWriting(const fs::path& p) {
+    return ::_wopen(p.c_str(), _O_WRONLY | _O_BINARY);
+}
+int statusOf(int fd, FileStatus& st) {
+    return ::_fstat64(fd, &st);
+}
+bool isRegular(const FileStatus& st) {
+    return (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+bool isFolder(const FileStatus& st) {
+    return (st.st_mode & _S_IFMT) == _S_IFDIR;
+}
+long long readSome(int fd, char* to, std::size_t n) {
+    return ::_read(fd, to, static_cast<unsigned>(std::min<std::size_t>(n, INT_MAX)));
+}
+long long writeSome(int fd, const char* from, std::size_t n) {
+    return ::_write(fd, from, static_cast<unsigned>(std::min<std::size_t>(n, INT_MAX)));
+}
+int closeFile(int fd) {
+    return ::_close(fd);
+}
+#else
+using FileStatus = struct stat;
+int openForReading(const fs::path& p) {
+    // Without waiting: a pipe that took the file's place must not hold the program up.
+    return ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+int openForWriting(const fs::path& p) {
+    return ::open(p.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+}
+int statusOf(int fd, FileStatus& st) {
+    return ::fstat(fd, &st);
+}
+bool isRegular(const FileStatus& st) {
+    return S_ISREG(st.st_mode);
+}
+bool isFolder(const FileStatus& st) {
+    return S_ISDIR(st.st_mode);
+}
+long long readSome(int fd, char* to, std::size_t n) {
+    return ::read(fd, to, n);
+}
+long long writeSome(int fd, const char* from, std::size_t n) {
+    return ::write(fd, from, n);
+}
+int closeFile(int fd) {
+    return ::close(fd);
+}
+#endif
+
+// Closes a descriptor when it goes.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            closeFile(fd);
+    }
+};
+
+// Writes all of `bytes`; 0 or the error number.
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const long long n = writeSome(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// Collects small pieces into large writes.
+class BlockWriter {
+public:
+    explicit BlockWriter(int fd) : fd_(fd) { block_.reserve(kBlock); }
+    void put(std::string_view piece) {
+        if (error_ != 0)
+            return;
+        if (block_.size() + piece.size() > kBlock)
+            flush();
+        if (piece.size() >= kBlock)
+            error_ = writeAll(fd_, piece);
+        else
+            block_.append(piece);
+    }
+    // 0 or the error number of the first failed write.
+    int flush() {
+        if (error_ == 0 && !block_.empty())
+            error_ = writeAll(fd_, block_);
+        block_.clear();
+        return error_;
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 16;
+    int fd_;
+    int error_ = 0;
+    std::string block_;
+};
+
+template <typename Bytes>
+std::optional<FileFailure> readInto(const std::string& path, Bytes& bytes) {
+    bytes.clear();
+    const fs::path p = pathFromUtf8(path);
+    // Anything but a regular file is refused before it is opened (opening a pipe would let a
+    // writer waiting for a reader go on), and again on what was opened, in case the path was
+    // swapped meanwhile: a pipe would block the program, and a device may never end.
+    std::error_code ec;
+    const auto status = fs::status(p, ec);
+    if (fs::is_directory(status))
+        return failure(FileFailure::Step::Read, reasonOf(EISDIR));
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return failure(FileFailure::Step::Read, kNotRegular);
+    errno = 0;
+    const Descriptor in{openForReading(p)};
+    if (in.fd < 0)
+        return failure(FileFailure::Step::Read, reasonOf(errno));
+    FileStatus st{};
+    if (statusOf(in.fd, st) != 0)
+        return failure(FileFailure::Step::Read, reasonOf(errno));
+    if (!isRegular(st))
+        return failure(FileFailure::Step::Read, isFolder(st) ? reasonOf(EISDIR) : kNotRegular);
+    // The size the file has now, and no more: a file that grows meanwhile cannot make the
+    // program read without end.
+    const auto size = static_cast<std::size_t>(st.st_size);
+    bytes.resize(size);
+    std::size_t filled = 0;
+    while (filled < size) {
+        const long long n =
+            readSome(in.fd, reinterpret_cast<char*>(bytes.data()) + filled, size - filled);
+        if (n > 0)
+            filled += static_cast<std::size_t>(n);
+        else if (n == 0)
+            break; // cut short meanwhile
+        else if (errno != EINTR)
+            return failure(FileFailure::Step::Read, reasonOf(errno));
+    }
+    bytes.resize(filled);
+    return std::nullopt;
+}
+
+// The stale temporary files of a folder are removed by the first write into it that leaves a
+// named temporary file there on the way, once in the process's life.
+void removeStaleOnce(const fs::path& folder) {
+    static std::mutex mutex;
+    static std::set<fs::path> cleared;
+    {
+        const std::lock_guard lock(mutex);
+        if (!cleared.insert(folder.lexically_normal()).second)
+            return;
+    }
+    temporaries::removeStale(folder);
+}
+
+// Gives `temporary` the name `path` unless something has that name; 0 or the error number.
+int publish(const fs::path& temporary, const fs::path& path) {
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS ? EEXIST
+                                                                                         : EIO;
+#else
+    // A hard link fails when the name is taken; then the temporary name goes.
+    if (::link(temporary.c_str(), path.c_str()) == 0) {
+        ::unlink(temporary.c_str());
+        return 0;
+    }
+    const int error = errno;
+    if (error == EEXIST)
+        return error;
+    // File systems without hard links: a rename, after a last look.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec)))
+        return EEXIST;
+    return std::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+#endif
+}
+
+#ifdef __linux__
+// A file without a name in `folder` until it is complete: nothing is left behind when the
+// process dies on the way. -1 when the system offers none here, else 0 or the error number.
+int writeUnnamed(const fs::path& folder, const fs::path& path, std::string_view bytes) {
+    const Descriptor out{::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
+    if (out.fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : errno;
+    if (const int error = writeAll(out.fd, bytes))
+        return error;
+    // Linking fails when the name is taken: nothing is ever replaced.
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", out.fd);
+    if (::linkat(AT_FDCWD, name, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    return error == ENOENT && !fs::exists("/proc/self/fd") ? -1 : error;
+}
+#endif
+
+// The failure of a new file for an error number.
+FileFailure newFileFailure(int error) {
+    if (error == EEXIST)
+        return failure(FileFailure::Step::NameTaken, reasonOf(error));
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return failure(FileFailure::Step::FolderRefused, reasonOf(error));
+    return failure(FileFailure::Step::Write, reasonOf(error));
+}
+
+// The path that is written: a link is written through to the file it names.
+fs::path writtenPath(const std::string& path) {
+    std::error_code ec;
+    fs::path target = pathFromUtf8(path);
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec)
+            target = resolved;
+    }
+    return target;
+}
+
+// Something that cannot be replaced, only written into: a named pipe, a device, a terminal.
+bool isSpecialFile(const fs::path& target) {
+    std::error_code ec;
+    const auto status = fs::status(target, ec);
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+// Writes into an existing special file as the bytes come. Empty when it worked, else the
+// reason.
+std::optional<std::string> writeInto(const fs::path& target,
+                                     const std::function<void(const ByteSink&)>& produce) {
+    errno = 0;
+    const Descriptor out{openForWriting(target)};
+    if (out.fd < 0)
+        return reasonOf(errno);
+    BlockWriter writer(out.fd);
+    produce([&writer](std::string_view piece) { writer.put(piece); });
+    if (const int error = writer.flush())
+        return reasonOf(error);
+    return std::nullopt;
+}
+
+// A failed replacement: the reason, and whether it failed because no new file could be made
+// beside the target (the folder takes none) while nothing was written.
+struct ReplaceFailure {
+    std::string reason;
+    bool folderRefused = false;
+};
+
+// The bytes go to a fresh file beside the target, which then replaces the target in one step:
+// a failed write leaves the old file as it was and never a cut-short one.
+std::optional<ReplaceFailure>
+replaceThroughTemp(const fs::path& target, const std::function<void(const ByteSink&)>& produce,
+                   FileReplacement how) {
+    const fs::path folder = folderOf(target);
+    fs::path temp;
+    errno = 0;
+    const int fd = temporaries::createNew(folder, temp);
+    if (fd < 0)
+        return ReplaceFailure{reasonOf(errno), errno == EACCES || errno == EPERM};
+    removeStaleOnce(folder);
+    std::error_code ec;
+    const auto old = fs::status(target, ec);
+    const bool replaces = !ec && fs::is_regular_file(old);
+    int error = 0;
+    {
+        const Descriptor out{fd};
+        BlockWriter writer(fd);
+        produce([&writer](std::string_view piece) { writer.put(piece); });
+        error = writer.flush();
+#ifndef _WIN32
+        // A replaced file keeps its permissions.
+        if (error == 0 && replaces)
+            ::fchmod(fd, static_cast<mode_t>(old.permissions()) & 07777);
+#endif
+    }
+    if (error != 0) {
+        fs::remove(temp, ec);
+        return ReplaceFailure{reasonOf(error), false};
+    }
+    if (replaces) {
+#ifdef _WIN32
+        fs::permissions(temp, old.permissions(), ec);
+#endif
+        if (how == FileReplacement::RemovingTheOldFirst)
+            fs::remove(target, ec); // where it stays, the rename replaces it
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        fs::remove(temp, ec);
+        return ReplaceFailure{reason, false};
+    }
+    return std::nullopt;
+}
+
+// Rewrites an existing regular file where it stands: all bytes in one write from its start,
+// then the file cut to their length. Empty when it worked, else the reason.
+std::optional<std::string> rewriteInPlace(const fs::path& target, std::string_view bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec))
+        return std::string(kNotRegular);
+    errno = 0;
+    {
+        const Descriptor out{openForWriting(target)};
+        if (out.fd < 0)
+            return reasonOf(errno);
+        if (const int error = writeAll(out.fd, bytes))
+            return reasonOf(error);
+    }
+    fs::resize_file(target, bytes.size(), ec);
+    if (ec)
+        return ec.message();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<FileFailure> readWholeFile(const std::string& path,
+                                         std::vector<std::uint8_t>& bytes) {
+    return readInto(path, bytes);
+}
+
+std::string readFile(const std::string& path) {
+    std::string bytes;
+    if (const auto failed = readInto(path, bytes))
+        throw FileError(path, failed->reason);
+    return bytes;
+}
+
+std::optional<FileFailure> writeNewFile(const std::string& path, std::string_view bytes) {
+    const fs::path target = pathFromUtf8(path);
+    const fs::path folder = folderOf(target);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        return failure(FileFailure::Step::MakeFolder, ec.message());
+#ifdef __linux__
+    if (const int error = writeUnnamed(folder, target, bytes); error != -1) {
+        if (error == 0)
+            return std::nullopt;
+        return newFileFailure(error);
+    }
+#endif
+    fs::path temporary;
+    errno = 0;
+    const int fd = temporaries::createNew(folder, temporary);
+    if (fd < 0)
+        return failure(FileFailure::Step::FolderRefused, reasonOf(errno));
+    removeStaleOnce(folder);
+    int error = writeAll(fd, bytes);
+    if (closeFile(fd) != 0 && error == 0)
+        error = errno ? errno : EIO;
+    if (error == 0)
+        error = publish(temporary, target);
+    if (error == 0)
+        return std::nullopt;
+    fs::remove(temporary, ec);
+    return error == EEXIST ? newFileFailure(error)
+                           : failure(FileFailure::Step::Write, reasonOf(error));
+}
+
+void writeFile(const std::string& path, std::string_view bytes, FileReplacement how) {
+    writeFilePieces(
+        path, [bytes](const ByteSink& sink) { sink(bytes); }, how);
+}
+
+void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                     FileReplacement how) {
+    const fs::path target = writtenPath(path);
+    if (isSpecialFile(target)) {
+        if (const auto reason = writeInto(target, produce))
+            throw FileError(path, *reason);
+        return;
+    }
+    if (const auto failed = replaceThroughTemp(target, produce, how))
+        throw FileError(path, failed->reason);
+}
+
+void rewriteFile(const std::string& path, std::string_view bytes, FileReplacement how) {
+    const fs::path target = writtenPath(path);
+    if (isSpecialFile(target)) {
+        writeFile(path, bytes, how);
+        return;
+    }
+    const auto failed = replaceThroughTemp(
+        target, [bytes](const ByteSink& sink) { sink(bytes); }, how);
+    if (!failed)
+        return;
+    std::error_code ec;
+    if (!failed->folderRefused || !fs::is_regular_file(target, ec))
+        throw FileError(path, failed->reason);
+    if (const auto reason = rewriteInPlace(target, bytes))
+        throw FileError(path, *reason);
+}
+
+} // namespace tonalis

@@ -1,0 +1,69 @@
+#pragma once
+// Reading and writing whole files: the one place where the programs read a file whole, write a
+// new file that must not exist, and replace a file. Paths are UTF-8 texts. (The converters
+// stream their own input and output, sharing the temporary files' pattern: temporary_files.h.)
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tonalis {
+
+// Why reading or writing a whole file failed: the step, and the system's reason.
+struct FileFailure {
+    enum class Step : std::uint8_t {
+        Read,          // the file could not be opened or read, or is no regular file
+        MakeFolder,    // its missing folder could not be made
+        NameTaken,     // a new file's name is taken already
+        FolderRefused, // the folder takes no new file
+        Write,         // writing the bytes or giving the file its name failed
+    };
+    Step step = Step::Read;
+    std::string reason;
+};
+
+// Reads a whole regular file (links followed) into `bytes`, whose memory is reused. Only a
+// regular file is read: anything else at the path (a folder, a pipe, a device) is refused
+// without waiting, even when it took the file's place a moment ago, and no more is read than
+// the size the file had when it was opened. Empty when it worked.
+std::optional<FileFailure> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// The same as a text; throws FileError.
+std::string readFile(const std::string& path);
+
+// Writes a file that must not exist yet, whole or not at all, making its folder when missing:
+// the bytes go to a file without a name, or under a temporary name, in the same folder, which
+// takes the final name only if nothing has taken it meanwhile. Nothing is left behind when it
+// fails. Empty when it worked.
+std::optional<FileFailure> writeNewFile(const std::string& path, std::string_view bytes);
+
+// How a write replaces a file that stands at its path. Either way the new bytes go to a fresh
+// file first, and a failed write leaves the old file as it was.
+enum class FileReplacement {
+    // The new file takes the old one's name in one rename: at no moment is there no file.
+    InOneStep,
+    // The old file is removed just before the new one takes its name. For the program's own
+    // working files, which are soon written again or removed: on ext4 a rename over a file
+    // starts writing the new data to disk at once, and removing the file soon after then
+    // waits for that.
+    RemovingTheOldFirst,
+};
+
+// Writes a whole file, replacing a regular file only once complete; throws FileError. A link
+// is written through to the file it names (the link stays). A named pipe, a device or a
+// terminal at the path (or named by the link) is written into, never replaced.
+void writeFile(const std::string& path, std::string_view bytes,
+               FileReplacement how = FileReplacement::InOneStep);
+// The same for a file whose bytes `produce` hands, piece after piece, to the sink it is given.
+using ByteSink = std::function<void(std::string_view)>;
+void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                     FileReplacement how = FileReplacement::InOneStep);
+// Like writeFile, but where the folder takes no new file while the file itself may be written,
+// rewrites the existing file in place, its whole content in one write. Throws FileError only
+// when that fails too.
+void rewriteFile(const std::string& path, std::string_view bytes,
+                 FileReplacement how = FileReplacement::InOneStep);
+
+} // namespace tonalis
