@@ -6,6 +6,7 @@
 #include "macro_check.h"
 #include "macro_file.h"
 #include "macro_passes.h"
+#include "map_file.h"
 #include "map_summary.h"
 #include "new_file.h"
 #include "note_rules.h"

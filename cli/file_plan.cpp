@@ -1,5 +1,7 @@
 #include "file_plan.h"
 
+#include "paths.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -8,12 +10,14 @@ namespace tonalis::cli {
 
 namespace {
 
+#if defined(_WIN32) || defined(__APPLE__)
 std::string lowerAscii(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
+#endif
 
 // The key under which the file system finds a path: absolute and normal, and in one letter
 // case where the file system ignores it.
@@ -35,8 +39,11 @@ bool isRegular(const fs::path& p) {
 }
 
 fs::path outputName(const fs::path& source, const std::string& suffix) {
-    const std::string name = source.filename().string();
-    return fs::path(name.substr(0, name.size() - 4) + suffix + ".mid");
+    return fs::path(baseName(source.filename().string()) + suffix + ".mid");
+}
+
+bool isMidiPath(const fs::path& p) {
+    return isMidiName(shown(p.filename()));
 }
 
 // The "*.mid" regular files of `folder` (and below it), as paths relative to it.
@@ -45,7 +52,7 @@ std::vector<fs::path> listFolder(const fs::path& folder, bool recursive, std::st
     std::error_code ec;
     auto take = [&](const fs::directory_entry& entry) {
         std::error_code ignored;
-        if (isMidiName(entry.path().filename()) && entry.is_regular_file(ignored))
+        if (isMidiPath(entry.path()) && entry.is_regular_file(ignored))
             found.push_back(entry.path().lexically_relative(folder));
     };
     if (recursive) {
@@ -73,11 +80,6 @@ std::string shown(const fs::path& p) {
 #else
     return p.string();
 #endif
-}
-
-bool isMidiName(const fs::path& name) {
-    const std::string text = name.filename().string();
-    return text.size() > 4 && lowerAscii(text.substr(text.size() - 4)) == ".mid";
 }
 
 Plan planRemap(const PlanRequest& request) {
@@ -112,7 +114,7 @@ Plan planRemap(const PlanRequest& request) {
             plan.errors.push_back(argument + ": no such file or folder");
         } else if (!isRegular(path)) {
             plan.errors.push_back(argument + ": not a regular file");
-        } else if (!isMidiName(path)) {
+        } else if (!isMidiPath(path)) {
             plan.errors.push_back(argument + ": not a MIDI file (its name does not end in .mid)");
         } else {
             add(path, path.filename());

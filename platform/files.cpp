@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include "errors.h"
+#include "paths.h"
 #include "text.h"
 
 #include <cerrno>
@@ -44,10 +45,6 @@ fs::path freshTempBeside(const fs::path& target) {
         if (!fs::exists(fs::symlink_status(candidate, ec)))
             return candidate;
     }
-}
-
-bool isMidiName(const std::string& name) {
-    return name.size() >= 4 && toUpper(name.substr(name.size() - 4)) == ".MID";
 }
 
 void listInto(const fs::path& folder, std::vector<std::string>& out) {

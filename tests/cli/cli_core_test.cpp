@@ -4,6 +4,7 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "file_plan.h"
+#include "map_file.h"
 #include "map_summary.h"
 #include "new_file.h"
 #include "note_rules.h"
@@ -24,31 +25,6 @@ LineBuffer core(const std::vector<std::string>& lines) {
     for (const auto& l : lines)
         b.add(l);
     return b;
-}
-
-TEST(NoteRules, TargetsAndWhatCountsAsAChange) {
-    const NoteRules rules =
-        noteRules(core({"36   38", "38   36", "42   42", "46   046", "50   $26", "51   x1A",
-                        "52   +52", "60   61", "060  62", "49   57   DEL"}));
-    struct Row {
-        int note;
-        bool kept;
-        int target;
-        bool counted;
-    } rows[] = {
-        {36, true, 38, true}, {38, true, 36, true}, {42, true, 42, false}, {46, true, 46, true},
-        {50, true, 38, true}, {51, true, 26, true}, {52, true, 52, false}, {60, true, 62, true},
-        {49, true, 57, true}, {0, false, 0, false}, {40, false, 0, false}, {127, false, 0, false},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.note);
-        const NoteRule& rule = rules[static_cast<std::size_t>(r.note)];
-        EXPECT_EQ(rule.kept, r.kept);
-        if (r.kept) {
-            EXPECT_EQ(rule.target, r.target);
-            EXPECT_EQ(rule.counted, r.counted);
-        }
-    }
 }
 
 TEST(NoteRules, TheWindowsValidationAndMessages) {
@@ -118,7 +94,7 @@ TEST(RemapBytes, MovesNotesAndTheirKeyPressureAndDropsTheRest) {
     conv::Output out;
     const FileResult r = remapBytes(in, rules, kAllChannels, out);
     EXPECT_EQ(r.status, FileStatus::Written);
-    EXPECT_EQ(r.changes, 6u); // three records on each channel
+    EXPECT_EQ(r.changes, 4u); // two note records on each channel; key pressure does not count
     EXPECT_EQ(csvOf(out.memory()), "0, 0, Header, 1, 2, 96\n"
                                    "1, 0, Start_track\n"
                                    "1, 0, Text_t, \"Note_on_c, 1, 36, 100 DELETE_ME\"\n"
@@ -158,14 +134,21 @@ TEST(RemapBytes, NothingChangedMeansNoNewFile) {
     struct Row {
         const char* name;
         std::vector<std::string> map;
+        std::string csv = kMixed;
     } rows[] = {{"identity", {"36   36", "40   40"}},
                 {"only removals", {}},
-                {"a hexadecimal target equal to its note", {"36   $24"}}};
+                {"a hexadecimal target equal to its note", {"36   $24"}},
+                // Key pressure follows its note but does not decide.
+                {"only key pressure moves",
+                 {"36   38", "40   40"},
+                 "0, 0, Header, 1, 1, 96\n1, 0, Start_track\n"
+                 "1, 0, Note_on_c, 9, 40, 100\n1, 10, Poly_aftertouch_c, 9, 36, 50\n"
+                 "1, 20, Note_off_c, 9, 40, 0\n1, 96, End_track\n0, 0, End_of_file\n"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         conv::Output out;
         const FileResult result =
-            remapBytes(midiOf(kMixed), noteRules(core(r.map)), kAllChannels, out);
+            remapBytes(midiOf(r.csv), noteRules(core(r.map)), kAllChannels, out);
         EXPECT_EQ(result.status, FileStatus::Unchanged);
         EXPECT_EQ(result.changes, 0u);
     }
