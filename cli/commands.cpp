@@ -3,9 +3,9 @@
 #include "file_plan.h"
 #include "files.h"
 #include "log.h"
+#include "macro_body.h"
 #include "macro_check.h"
 #include "macro_file.h"
-#include "macro_passes.h"
 #include "map_file.h"
 #include "map_summary.h"
 #include "new_file.h"
@@ -126,20 +126,6 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     return failed ? 1 : 0;
 }
 
-LineBuffer macroView(LineBuffer data, const std::string& title, const std::string& group,
-                     const std::string& description) {
-    LineBuffer view;
-    LineBuffer logLines;
-    RunLog log(logLines);
-    view.add(xmlDeclaration());
-    view.add(macroOpening(title, group, description));
-    PrepDeleteMA(data, view, log);
-    DoPitchUP(data, view);
-    DOWNdelete(data, log);
-    DoPitchDOWN(data, view);
-    return view;
-}
-
 int macroCommand(const MacroOptions& options, const Streams& streams) {
     if (options.title.empty()) {
         say(streams.err, "the title is empty");
@@ -152,7 +138,7 @@ int macroCommand(const MacroOptions& options, const Streams& streams) {
         say(streams.err, *options.out + ": the macro would replace its transposer file");
         return 2;
     }
-    const LineBuffer view = macroView(core, options.title, options.group, options.description);
+    const LineBuffer view = buildMacro(core, {options.title, options.group, options.description});
     // Where the macro will not do what the map asks, as the window's log says it.
     for (const std::string& warning : macroWarnings(core.lines(), view.lines()))
         std::fprintf(streams.err, "%s\n", warning.c_str());
