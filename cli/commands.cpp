@@ -31,10 +31,10 @@ void say(std::FILE* err, const std::string& line) {
 }
 
 bool loadMap(const std::string& path, LineBuffer& core, std::FILE* err) {
-    std::string error;
-    if (loadTransposerFile(path, core, error))
+    const auto failure = loadTransposerFile(path, core);
+    if (!failure)
         return true;
-    say(err, path + ": " + error);
+    say(err, path + ": " + mapFailureText(*failure));
     return false;
 }
 

@@ -27,34 +27,50 @@ LineBuffer core(const std::vector<std::string>& lines) {
     return b;
 }
 
-TEST(NoteRules, TheWindowsValidationAndMessages) {
+TEST(MapFile, TheWindowsValidationAndMessagesWithTheLineThatFailed) {
     TempFolder t;
     struct Row {
         const char* name;
         std::string text;
         std::string error;
+        std::optional<std::uint64_t> line;
     } rows[] = {
         {"duplicate", transposerText({"36   38", "36   40"}),
-         "Error - Source 36 duplicated in another line"},
-        {"no footer", "1234567890\r\n36   38\r\n", "Error - check Header or Footer in Trans file"},
-        {"target", transposerText({"36   200"}), "Error - Target 200 out of index..."},
+         "Error - Source 36 duplicated in another line", 2},
+        {"no footer", "1234567890\r\n36   38\r\n", "Error - check Header or Footer in Trans file",
+         std::nullopt},
+        {"no header", "12345678\r\n36   38\r\nEND\r\n",
+         "Error - check Header or Footer in Trans file", 1},
+        {"a second footer", "123456789\r\n36   38\r\nEND\r\nfree\r\nENDING\r\n",
+         "Error - check Header or Footer in Trans file", 5},
+        {"target", transposerText({"36   200"}), "Error - Target 200 out of index...", 2},
+        {"the lowest faulty line", transposerText({"36   38", "3x   40", "40   41", "x    38"}),
+         "Error - Source x is not an Integer...", 5},
+        {"empty line", transposerText({"36   38", "", "40   41"}),
+         "Error - Empty lines in core code...", 3},
         {"range", transposerText({"49   57   DEL", "50   40"}),
-         "Error - RANGE from 49 contains a source in another line"},
+         "Error - RANGE from 49 contains a source in another line", 2},
+        {"range below", transposerText({"50   40", "49   57   DEL"}),
+         "Error - RANGE from 49 contains a source in another line", 3},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         writeText(t / "map.txt", r.text);
         LineBuffer lines;
-        std::string error;
-        EXPECT_FALSE(loadTransposerFile((t / "map.txt").string(), lines, error));
-        EXPECT_EQ(error, r.error);
+        const auto failure = loadTransposerFile((t / "map.txt").string(), lines);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(mapFailureText(*failure), r.error);
+        EXPECT_EQ(failure->what, Failure::What::Invalid);
+        EXPECT_EQ(failure->file, (t / "map.txt").string());
+        EXPECT_EQ(failure->line, r.line);
     }
     LineBuffer lines;
-    std::string error;
-    EXPECT_FALSE(loadTransposerFile((t / "missing.txt").string(), lines, error));
-    EXPECT_EQ(error, "no such file");
-    EXPECT_FALSE(loadTransposerFile(t.path().string(), lines, error));
-    EXPECT_EQ(error, "not a regular file");
+    const auto missing = loadTransposerFile((t / "missing.txt").string(), lines);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(mapFailureText(*missing), "no such file");
+    const auto folder = loadTransposerFile(t.path().string(), lines);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(mapFailureText(*folder), "not a regular file");
 }
 
 // Channel 10 drums and a channel 1 melody with key pressure, a text event that names a record
