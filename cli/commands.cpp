@@ -108,7 +108,7 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
         if (results[i].status != FileStatus::Failed)
             continue;
         failed = true;
-        say(streams.err, shown(plan.files[i].source) + ": " + results[i].error);
+        say(streams.err, shown(plan.files[i].source) + ": " + failureText(*results[i].failure));
     }
     std::fprintf(streams.out, "%s\n",
                  summaryLine(totals(results, settings.rules), options.dryRun).c_str());

@@ -3,6 +3,7 @@
 // when a note changed, written with our MIDI writer as a new file. Files run in parallel;
 // the results come back in the order of the plan whatever the number of jobs.
 
+#include "failure.h"
 #include "file_plan.h"
 #include "note_remapper.h"
 #include "note_rules.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ struct NoteCount {
 
 struct FileResult {
     FileStatus status = FileStatus::Failed;
-    std::string error;                 // why it failed
+    std::optional<Failure> failure;    // why it failed
     std::vector<std::string> warnings; // what the reader read around
     std::uint64_t changes = 0;
     std::vector<NoteCount> notes; // non-zero counts, by channel then note
@@ -44,6 +46,11 @@ struct RemapSettings {
     bool dryRun = false;
     unsigned jobs = 1;
 };
+
+// A file's failure in the command line's words, said after the source's name: "cannot read:
+// <reason>", "byte <n>: <reason>" for damage, "<new file>: <reason>" when the new file could
+// not be written, or the reason alone.
+std::string failureText(const Failure& failure);
 
 // What happens to one file's content; `out` receives the bytes of the new file, which are
 // complete only when the status is Written.

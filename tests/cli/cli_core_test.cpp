@@ -176,7 +176,9 @@ TEST(RemapBytes, DamageFailsWithItsPlace) {
                            96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0x90, 36};
     const FileResult r = remapBytes(damaged, noteRules(core({"36   38"})), kAllChannels, out);
     EXPECT_EQ(r.status, FileStatus::Failed);
-    EXPECT_EQ(r.error, "byte 22: truncated event: track 1 ends inside it");
+    ASSERT_TRUE(r.failure.has_value());
+    EXPECT_EQ(r.failure->byte, 22u);
+    EXPECT_EQ(failureText(*r.failure), "byte 22: truncated event: track 1 ends inside it");
 }
 
 struct PlanFixture : testing::Test {
