@@ -1,6 +1,8 @@
 #include "file_plan.h"
 
+#include "files.h"
 #include "paths.h"
+#include "shared_names.h"
 
 #include <algorithm>
 #include <map>
@@ -123,25 +125,37 @@ Plan planRemap(const PlanRequest& request) {
     if (!plan.errors.empty())
         return plan;
 
-    std::map<std::string, std::size_t> outputs;
+    // New files compared with the sources and with each other as the file system compares
+    // names: a source by its identity on disk, new files by the rule the window's run applies.
+    std::set<FileIdentity> sourceIds;
+    std::vector<NewFileName> newNames;
+    for (const PlannedFile& file : plan.files) {
+        if (const auto id = fileIdentity(shown(file.source)))
+            sourceIds.insert(*id);
+        newNames.push_back({shown(file.output.parent_path()), shown(file.output.filename())});
+    }
+    std::map<std::size_t, std::size_t> sharedWith; // a new file and the earlier one it repeats
+    for (const auto& [earlier, later] : sharedNewFiles(newNames))
+        sharedWith.emplace(later, earlier);
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         const PlannedFile& file = plan.files[i];
-        const std::string key = nameKey(file.output);
-        if (seenSources.count(key) != 0) {
-            plan.conflicts.push_back(shown(file.output) + ": the new file of " +
-                                     shown(file.source) + " would replace a source file");
+        const std::string output = shown(file.output);
+        if (const auto id = fileIdentity(output);
+            (id && sourceIds.count(*id) != 0) || seenSources.count(nameKey(file.output)) != 0) {
+            plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
+                                     " would replace a source file");
             continue;
         }
-        if (const auto [at, added] = outputs.emplace(key, i); !added) {
+        if (const auto at = sharedWith.find(i); at != sharedWith.end()) {
             plan.conflicts.push_back(shown(file.source) + " and " +
                                      shown(plan.files[at->second].source) +
-                                     " would both be written to " + shown(file.output));
+                                     " would both be written to " + output);
             continue;
         }
         std::error_code ec;
         if (fs::exists(fs::symlink_status(file.output, ec)))
-            plan.conflicts.push_back(shown(file.output) + ": the new file of " +
-                                     shown(file.source) + " would replace a file that exists");
+            plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
+                                     " would replace a file that exists");
     }
     return plan;
 }
