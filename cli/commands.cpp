@@ -96,6 +96,7 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
             settings.channels = static_cast<ChannelMask>(settings.channels | 1u << (c - 1));
     }
     settings.dryRun = options.dryRun;
+    settings.strict = options.strict;
     settings.jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
 
     Progress progress(plan.files.size(), streams.err, streams.progressOnTerminal);
@@ -105,10 +106,9 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
 
     bool failed = false;
     for (std::size_t i = 0; i < results.size(); ++i) {
-        if (results[i].status != FileStatus::Failed)
-            continue;
-        failed = true;
-        say(streams.err, shown(plan.files[i].source) + ": " + failureText(*results[i].failure));
+        failed = failed || results[i].status == FileStatus::Failed;
+        if (const std::string message = fileMessage(results[i]); !message.empty())
+            say(streams.err, shown(plan.files[i].source) + ": " + message);
     }
     std::fprintf(streams.out, "%s\n",
                  summaryLine(totals(results, settings.rules), options.dryRun).c_str());

@@ -20,6 +20,7 @@ struct RemapOptions {
     std::vector<int> channels; // 1-16; empty: every channel
     unsigned jobs = 0;         // 0: one per core
     bool dryRun = false;
+    bool strict = false; // a damaged file fails (exit 1) and gets no new file
     std::optional<std::string> report;
     std::vector<std::string> paths;
 };

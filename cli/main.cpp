@@ -67,6 +67,8 @@ int run(int argc, char** argv) {
     remapApp->add_option("--jobs,-j", remap.jobs, "Files at once (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u));
     remapApp->add_flag("--dry-run,-n", remap.dryRun, "Write no MIDI file; only count and report");
+    remapApp->add_flag("--strict", remap.strict,
+                       "A damaged file that could be read around fails: no new file, exit 1");
     remapApp->add_option("--report", remap.report,
                          "Write a JSON report: per file its status, new file and notes");
     remapApp->add_option("PATH", remap.paths, ".mid files and folders")->required();

@@ -69,15 +69,44 @@ std::string named(int note) {
 
 } // namespace
 
+namespace {
+
+// The header stands on line 1 and the core lines follow it without a gap.
+constexpr std::size_t kFirstCoreLine = 2;
+
+std::string quotedLine(std::size_t index, const std::string& line) {
+    std::string text = line;
+    text.erase(text.find_last_not_of(' ') + 1);
+    return "line " + std::to_string(index + kFirstCoreLine) + " (\"" + text + "\")";
+}
+
+// "Warning - source 36 is listed on line 2 ("36   40") and line 3 ("036  38"); the later line
+// wins, the earlier is ignored."
+std::string listedTwice(int source, const std::vector<std::size_t>& indexes,
+                        const LineBuffer& coreLines) {
+    std::string text = "Warning - source " + std::to_string(source) + " is listed on ";
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+        text += (i == 0                    ? ""
+                 : i + 1 == indexes.size() ? " and "
+                                           : ", ") +
+                quotedLine(indexes[i], coreLines.get(indexes[i]));
+    text += indexes.size() == 2 ? "; the later line wins, the earlier is ignored."
+                                : "; the last line wins, the earlier ones are ignored.";
+    return text;
+}
+
+} // namespace
+
 std::vector<std::string> describeMap(const LineBuffer& coreLines) {
     const NoteRules rules = noteRules(coreLines);
-    // The line that decides each source (a later one with the same value wins).
-    std::map<int, std::string> deciding;
-    for (const std::string& line : coreLines.lines())
-        deciding[toInteger(sourceField(line))] = line;
+    // The lines of each source value, in file order; the last decides (060 after 60 wins).
+    std::map<int, std::vector<std::size_t>> linesOf;
+    for (std::size_t i = 0; i < coreLines.count(); ++i)
+        linesOf[toInteger(sourceField(coreLines.get(i)))].push_back(i);
 
     std::vector<std::string> out;
-    for (const auto& [source, line] : deciding) {
+    for (const auto& [source, indexes] : linesOf) {
+        const std::string& line = coreLines.get(indexes.back());
         const NoteRule& rule = rules[static_cast<std::size_t>(source)];
         std::string text = named(source);
         if (rule.target == source)
@@ -88,6 +117,8 @@ std::vector<std::string> describeMap(const LineBuffer& coreLines) {
             text +=
                 " (a delete range " + sourceField(line) + "-" + targetField(line) + " in a macro)";
         out.push_back(text);
+        if (indexes.size() > 1)
+            out.push_back(listedTwice(source, indexes, coreLines));
     }
     std::string removed;
     for (int n = 0; n < 128;) {

@@ -8,6 +8,8 @@ RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rule
     RemapTotals t;
     t.read = results.size();
     for (const FileResult& r : results) {
+        if (r.damaged)
+            ++t.damaged;
         switch (r.status) {
         case FileStatus::Written:
             ++t.written;
@@ -35,8 +37,9 @@ RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rule
 std::string summaryLine(const RemapTotals& t, bool dryRun) {
     return "Files: " + std::to_string(t.read) + " read, " + std::to_string(t.written) +
            (dryRun ? " to write (dry run: nothing written), " : " written, ") +
-           std::to_string(t.unchanged) + " unchanged, " + std::to_string(t.failed) +
-           " failed. Notes: " + std::to_string(t.notesMoved) + " moved, " +
+           std::to_string(t.unchanged) + " unchanged, " + std::to_string(t.failed) + " failed" +
+           (t.damaged ? ", " + std::to_string(t.damaged) + " damaged" : "") +
+           ". Notes: " + std::to_string(t.notesMoved) + " moved, " +
            std::to_string(t.notesRemoved) + " removed, " + std::to_string(t.notesKept) + " kept.";
 }
 
@@ -66,10 +69,14 @@ ordered_json remapReport(const ReportContext& context, const std::vector<Planned
         report["channels"] = "all";
     else
         report["channels"] = context.channels;
-    report["summary"] = {
-        {"read", t.read},          {"written", t.written},       {"unchanged", t.unchanged},
-        {"failed", t.failed},      {"notesMoved", t.notesMoved}, {"notesRemoved", t.notesRemoved},
-        {"notesKept", t.notesKept}};
+    report["summary"] = {{"read", t.read},
+                         {"written", t.written},
+                         {"unchanged", t.unchanged},
+                         {"failed", t.failed},
+                         {"damaged", t.damaged},
+                         {"notesMoved", t.notesMoved},
+                         {"notesRemoved", t.notesRemoved},
+                         {"notesKept", t.notesKept}};
     ordered_json list = ordered_json::array();
     for (std::size_t i = 0; i < files.size() && i < results.size(); ++i) {
         const FileResult& r = results[i];

@@ -3,7 +3,8 @@
 //
 // The report:
 //   { "map": path, "dryRun": bool, "channels": [1..16 as musicians count] or "all",
-//     "summary": { "read", "written", "unchanged", "failed", "notesMoved", "notesRemoved",
+//     "summary": { "read", "written", "unchanged", "failed", "damaged", "notesMoved",
+//                  "notesRemoved",
 //                  "notesKept" },
 //     "files": [ { "source": path, "status": "written" | "would be written" | "unchanged" |
 //                  "failed", "output": path or null, "error": text (failed only),
@@ -26,12 +27,14 @@ namespace tonalis::cli {
 
 struct RemapTotals {
     std::size_t read = 0, written = 0, unchanged = 0, failed = 0;
+    std::size_t damaged = 0; // read around damage: written, unchanged or failed (--strict)
     std::uint64_t notesMoved = 0, notesRemoved = 0, notesKept = 0;
 };
 
 RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rules);
 
-// "Files: 3 read, 2 written, 1 unchanged, 0 failed. Notes: 40 moved, 2 removed, 8 kept."
+// "Files: 3 read, 2 written, 1 unchanged, 0 failed. Notes: 40 moved, 2 removed, 8 kept.", with
+// ", 1 damaged" after the failed files when the reader read around damage in any file.
 std::string summaryLine(const RemapTotals& t, bool dryRun);
 
 struct ReportContext {

@@ -74,6 +74,7 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
         damaged.warnings = std::move(result.warnings);
         return damaged;
     }
+    result.damaged = !result.warnings.empty();
     result.changes = remapper.changes();
     result.notes = nonZero(remapper.notes());
     if (result.changes == 0) {
@@ -82,6 +83,19 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
     }
     result.status = FileStatus::Written;
     return result;
+}
+
+std::string damageText(const FileResult& result) {
+    std::string text;
+    for (const std::string& w : result.warnings)
+        text += (text.empty() ? "" : " | ") + w;
+    return text;
+}
+
+std::string fileMessage(const FileResult& result) {
+    if (result.status == FileStatus::Failed)
+        return result.failure ? failureText(*result.failure) : std::string();
+    return result.damaged ? "damaged, read around: " + damageText(result) : std::string();
 }
 
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
@@ -96,6 +110,14 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
     scratch.output.room(scratch.input.size() + 4096);
     FileResult result =
         remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
+    if (result.damaged && settings.strict) {
+        result.status = FileStatus::Failed;
+        result.failure =
+            failed(Failure::What::Invalid, "damaged, not written (--strict): " + damageText(result))
+                .failure;
+        result.failure->file = shown(file.source);
+        return result;
+    }
     if (result.status == FileStatus::Written && !settings.dryRun) {
         if (std::string why = writeNewFile(file.output, scratch.output.memory()); !why.empty()) {
             result.status = FileStatus::Failed;

@@ -35,7 +35,8 @@ struct NoteCount {
 struct FileResult {
     FileStatus status = FileStatus::Failed;
     std::optional<Failure> failure;    // why it failed
-    std::vector<std::string> warnings; // what the reader read around
+    std::vector<std::string> warnings; // what the reader read around: "byte N: what; done"
+    bool damaged = false;              // read to its end around damage (warnings, no error)
     std::uint64_t changes = 0;
     std::vector<NoteCount> notes; // non-zero counts, by channel then note
 };
@@ -44,6 +45,7 @@ struct RemapSettings {
     NoteRules rules;
     ChannelMask channels = kAllChannels;
     bool dryRun = false;
+    bool strict = false; // a damaged file fails: no new file
     unsigned jobs = 1;
 };
 
@@ -64,7 +66,17 @@ struct Scratch {
     conv::Output output;
 };
 
-// Reads the source, remaps it and writes its new file (not in a dry run).
+// The reader's warnings of a file in one line, "byte 14: ...; read to the end | byte 120: ...".
+std::string damageText(const FileResult& result);
+
+// What the command line says about a file on standard error, without the file's name; "" for
+// a file done without a word. A failed file: failureText of its failure. A damaged file: "damaged,
+// read around: " and its warnings.
+std::string fileMessage(const FileResult& result);
+
+// Reads the source, remaps it and writes its new file (not in a dry run). With `strict`, a
+// damaged file fails with "damaged, not written (--strict): " and its warnings, and gets no
+// new file.
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch);
 
 // Runs every file of the plan. `progress` is called from the calling thread now and then with

@@ -111,6 +111,8 @@ public:
     }
 
     std::vector<std::string> warnings() {
+        intermediatesOutsideNotes();
+        reversedDeleteRanges();
         swapsAndChains();
         intermediatesOnOtherLines();
         sharedIntermediates();
@@ -184,6 +186,33 @@ private:
     void warn(const std::string& cause, const std::string& outcome) {
         if (!outcome.empty())
             warnings_.push_back("Warning - " + cause + ": " + outcome + ".");
+    }
+
+    // An intermediate pitch that is no note: the DAW cannot park notes there, so the notes the
+    // up pass moves are lost whatever the macro's later commands say.
+    void intermediatesOutsideNotes() {
+        for (const MapLine& line : lines_) {
+            if (!line.viaPitch || inRange(line.viaPitch) || !line.movedUp() || !line.source ||
+                !line.target)
+                continue;
+            explained_.insert(*line.source);
+            warnings_.push_back(
+                "Warning - intermediate pitch " + std::to_string(*line.viaPitch) + " of " +
+                line.name() + " lies outside 0-127: notes of " + std::to_string(*line.source) +
+                " are lost in the DAW, not moved to " + std::to_string(*line.target) + ".");
+        }
+    }
+
+    // A delete range written from the greater pitch: Select Notes finds no note from it up to
+    // a lower one.
+    void reversedDeleteRanges() {
+        for (const MapLine& line : lines_) {
+            if (!line.deleteRange || !line.source || !line.target || *line.source <= *line.target)
+                continue;
+            explained_.insert(*line.source);
+            warnings_.push_back("Warning - the delete range " + line.name() +
+                                " selects no note: write the lower pitch first.");
+        }
     }
 
     // A line without an intermediate pitch moves its notes onto the source of a later line,

@@ -11,6 +11,9 @@
 //   a pitch no line names is not compared (the macro leaves such notes alone, except notes
 //   that already stand on an intermediate pitch).
 //
+// Causes named whatever the macro's result in play:
+//   - an intermediate pitch outside 0-127: the DAW cannot hold notes there, they are lost;
+//   - a "DEL" line whose source is greater than its target: its range selects no note.
 // Causes named, each only where the macro's result differs for a pitch it concerns:
 //   - a swap or chain without intermediate pitches: a line moves its notes straight onto the
 //     source of a later line, which then carries them on (36->38 with 38->36);

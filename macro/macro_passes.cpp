@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -38,6 +39,11 @@ bool marksDeleteRange(const std::string& line) {
     return rawFlag(line) == "DEL";
 }
 
+bool plainDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void transpose(LineBuffer& view, const std::string& value) {
     view.add("\t<CommandElement category=\"Musical Functions\" name=\"Transpose\">");
     view.add(argument("Mode", "1"));
@@ -47,6 +53,13 @@ void transpose(LineBuffer& view, const std::string& value) {
 }
 
 } // namespace
+
+std::string pitchText(const std::string& field) {
+    if (plainDigits(field))
+        return field;
+    const auto value = parseInteger(field);
+    return value ? std::to_string(*value) : field;
+}
 
 void SelectNotes(LineBuffer& view, const std::string& S1, const std::string& S2) {
     struct Arg {
@@ -82,7 +95,7 @@ void PrepDeleteMA(const LineBuffer& data, LineBuffer& view, RunLog& log) {
         if (!marksDeleteRange(line))
             continue;
         view.add(kDeselectAll);
-        SelectNotes(view, source(line), target(line));
+        SelectNotes(view, pitchText(source(line)), pitchText(target(line)));
         view.add(kDelete);
     }
     log.add("Preparation delete done...");
@@ -96,8 +109,8 @@ void DoPitchUP(const LineBuffer& data, LineBuffer& view) {
         if (from == to)
             continue;
         view.add(kDeselectAll);
-        SelectNotes(view, from, from);
-        transpose(view, isInteger(via) ? via : to);
+        SelectNotes(view, pitchText(from), pitchText(from));
+        transpose(view, pitchText(isInteger(via) ? via : to));
     }
 }
 
@@ -122,8 +135,8 @@ void DoPitchDOWN(const LineBuffer& data, LineBuffer& view) {
         if (!isInteger(via))
             continue;
         view.add(kDeselectAll);
-        SelectNotes(view, via, via);
-        transpose(view, target(line));
+        SelectNotes(view, pitchText(via), pitchText(via));
+        transpose(view, pitchText(target(line)));
     }
     view.add("</Macro>");
 }

@@ -9,8 +9,10 @@
 //   flag     columns 11-13: exactly "DEL" (untrimmed) makes the line a delete range from source
 //            to target; a trimmed flag that passes the integer test is an intermediate pitch;
 //            "DBL" is written by the duplicate pass; anything else is a plain mapping.
-// Fields are compared as texts, exactly and case-sensitively, and pitch and value texts are
-// written exactly as read (trimmed): never converted, reformatted or escaped.
+// Fields are compared as texts, exactly and case-sensitively. A pitch or value text is written
+// as read (trimmed) when it is plain decimal digits ("036" stays "036"); a number in another
+// integer form ("$26", "x1A", "+38", "-1") is written as its decimal value, the form the DAW
+// reads; a text that is no integer is written as read. Nothing is escaped.
 //
 // Element lines. One tab stands before every CommandElement line, two before every
 // CommandArgument line, and nothing else surrounds the text:
@@ -38,6 +40,10 @@
 #include <string>
 
 namespace tonalis {
+
+// The text written for a pitch or value field: as read when it is plain decimal digits or no
+// integer, else the integer's decimal value.
+std::string pitchText(const std::string& field);
 
 // Appends one Select Notes block with S1 as PitchFrom and S2 as PitchTo.
 void SelectNotes(LineBuffer& view, const std::string& S1, const std::string& S2);

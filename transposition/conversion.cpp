@@ -65,6 +65,28 @@ bool succeeded(const ProcessResult& result) {
     return result.started && result.signal == 0 && result.exitCode == 0;
 }
 
+std::string withoutPrefix(std::string text, const std::string& prefix) {
+    return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
+// The "Warning - " line for a file that Midicsv.exe converted while it said something on its
+// standard error: it read around damage. Its first line, "Midicsv.exe: <input>: byte 14:
+// warning: <what; what was done>", is told as "Warning - <input>: byte 14: <what; what was
+// done>"; a line of another form follows the input's name as it stands. "" when it said nothing.
+std::string damageWarning(const std::string& errorOutput, const std::string& input) {
+    std::string text = firstErrorLine(errorOutput);
+    if (text.empty())
+        return {};
+    text = withoutPrefix(std::move(text), std::string(kMidiToCsv) + ": ");
+    text = withoutPrefix(std::move(text), input + ": ");
+    if (text.starts_with("byte ")) {
+        const std::size_t place = text.find(": warning: ");
+        if (place != std::string::npos)
+            text.erase(place + 2, 9);
+    }
+    return "Warning - " + input + ": " + text;
+}
+
 } // namespace
 
 std::string TranspositionRun::fileListEntry(int i) const {
@@ -184,6 +206,10 @@ int TranspositionRun::DoMidi2csv(int i) {
         logConverterReason(kMidiToCsv, program, result);
         return 0;
     }
+    // A damaged file is read around and converted; the converter's first warning says where.
+    if (const std::string warning = damageWarning(result.errorOutput, paths.inputPath);
+        !warning.empty())
+        log.add(warning);
     memos.MemoView.clear();
     memos.MemoView.load(CsvPath);
     log.detail("Completed loading csv...");

@@ -53,7 +53,8 @@ public:
     // Resets the note map and MemoData.
     void DoArrays();
     // File i (from 1): derives its names, records and runs Midicsv.exe and loads the CSV text
-    // into MemoView. 0 when the converter failed (box and "Error - " line shown), else 1.
+    // into MemoView. 0 when the converter failed (box and "Error - " line shown), else 1. A
+    // file the converter read around damage gets a "Warning - " line with its first warning.
     int DoMidi2csv(int i);
     // Remaps the notes of MemoView; the number of notes changed.
     int DoSwapMF();

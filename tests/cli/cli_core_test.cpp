@@ -181,6 +181,32 @@ TEST(RemapBytes, DamageFailsWithItsPlace) {
     EXPECT_EQ(failureText(*r.failure), "byte 22: truncated event: track 1 ends inside it");
 }
 
+TEST(RemapBytes, NoCutOfAFileGoesWithoutAWord) {
+    // Whatever the point a file is cut at, it either fails or is named as damaged; a damaged
+    // file that is written has every warning of the reader in its message.
+    const NoteRules rules = noteRules(core({"36   38"}));
+    const Bytes whole = midiOf(kMixed);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        conv::Output out;
+        const FileResult r = remapBytes({whole.data(), size}, rules, kAllChannels, out);
+        const std::string message = fileMessage(r);
+        if (r.status == FileStatus::Failed) {
+            ASSERT_TRUE(r.failure.has_value());
+            EXPECT_EQ(message, failureText(*r.failure));
+            continue;
+        }
+        EXPECT_TRUE(r.damaged);
+        ASSERT_FALSE(r.warnings.empty());
+        EXPECT_EQ(message.rfind("damaged, read around: " + r.warnings[0], 0), 0u) << message;
+        EXPECT_EQ(message.find(r.warnings.back()) + r.warnings.back().size(), message.size());
+    }
+    conv::Output out;
+    const FileResult clean = remapBytes(whole, rules, kAllChannels, out);
+    EXPECT_FALSE(clean.damaged);
+    EXPECT_EQ(fileMessage(clean), "");
+}
+
 struct PlanFixture : testing::Test {
     TempFolder t;
     fs::path src = t.path() / "src";
@@ -324,6 +350,24 @@ TEST(MapSummary, OneLinePerSourceWithDrumNames) {
             "42 \"Closed Hi Hat\" stays 42",
             "49 \"Crash Cymbal 1\" -> 57 \"Crash Cymbal 2\" (a delete range 49-57 in a macro)",
             "Removed (listed by no line): 0-35, 37, 39-41, 43-48, 50-127"}));
+    // A source listed more than once: the last line decides, and a warning names them all.
+    const struct {
+        std::vector<std::string> core;
+        std::vector<std::string> described;
+    } twice[] = {
+        {{"36   40", "036  38"},
+         {"36 \"Bass Drum 1\" -> 38 \"Acoustic Snare\"",
+          "Warning - source 36 is listed on line 2 (\"36   40\") and line 3 (\"036  38\"); the "
+          "later line wins, the earlier is ignored.",
+          "Removed (listed by no line): 0-35, 37-127"}},
+        {{"$24  40", "42   42", "36   36", "036  39   100"},
+         {"36 \"Bass Drum 1\" -> 39 \"Hand Clap\"",
+          "Warning - source 36 is listed on line 2 (\"$24  40\"), line 4 (\"36   36\") and line 5 "
+          "(\"036  39   100\"); the last line wins, the earlier ones are ignored.",
+          "42 \"Closed Hi Hat\" stays 42", "Removed (listed by no line): 0-35, 37-41, 43-127"}},
+    };
+    for (const auto& c : twice)
+        EXPECT_EQ(describeMap(core(c.core)), c.described) << testing::PrintToString(c.core);
     EXPECT_EQ(drumName(34), "");
     EXPECT_EQ(drumName(81), "Open Triangle");
 }

@@ -143,6 +143,65 @@ TEST(Program, ADamagedFileAmongGoodOnesFailsAloneAndTheRestIsDone) {
                      "removed, 0 kept.\n");
 }
 
+TEST(Program, ADamagedFileIsNamedAndStrictMakesItAFailure) {
+    // A file the reader reads around is converted, named on standard error with every warning
+    // and counted as damaged; with --strict it fails and gets no new file.
+    Folder probe;
+    midiFromCsv(probe.src / "a.mid", kTwoChannels);
+    const std::string whole = readText(probe.src / "a.mid");
+    const std::size_t track2 = whole.find("MTrk", 15); // the second track's chunk
+    const std::string track2Length = std::to_string(whole.size() - track2 - 8);
+    std::string moreTracks = whole;
+    moreTracks[11] = 5;
+    std::string hugeLength = whole;
+    hugeLength.replace(track2 + 4, 4, "\xFF\xFF\xFF\xF0");
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string warnings;
+    } rows[] = {
+        // Cut before the End_track of the last track (its time step and three bytes).
+        {"cut short", whole.substr(0, whole.size() - 4),
+         "byte " + std::to_string(track2) + ": track chunk length " + track2Length +
+             " runs past the end of the file; read to the end | byte " +
+             std::to_string(whole.size() - 4) + ": track 2 has no End_track; added at time 50"},
+        {"more tracks named than held", moreTracks,
+         "byte 10: the header names 5 tracks, the file holds 2"},
+        {"track length 0xFFFFFFF0", hugeLength,
+         "byte " + std::to_string(track2) +
+             ": track chunk length 4294967280 runs past the end of the file; read to the end"},
+    };
+    for (const Row& row : rows) {
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (strict ? ", strict" : ""));
+            Folder f;
+            midiFromCsv(f.src / "a.mid", kTwoChannels);
+            writeText(f.src / "d.mid", row.bytes);
+            std::vector<std::string> args = {"--suffix", "_x", "--report", "r.json", "src"};
+            if (strict)
+                args.insert(args.begin(), "--strict");
+            const RunResult r = f.remap(args);
+            EXPECT_EQ(r.status, strict ? 1 : 0);
+            // Standard error: the progress line, then one line for the damaged file.
+            const auto err = lines(r.err);
+            ASSERT_EQ(err.size(), 2u) << r.err;
+            EXPECT_EQ(err[1], std::string("tonalis-cli: src/d.mid: ") +
+                                  (strict ? "damaged, not written (--strict): "
+                                          : "damaged, read around: ") +
+                                  row.warnings);
+            EXPECT_EQ(r.out, strict ? "Files: 2 read, 1 written, 0 unchanged, 1 failed, 1 "
+                                      "damaged. Notes: 4 moved, 1 removed, 0 kept.\n"
+                                    : "Files: 2 read, 2 written, 0 unchanged, 0 failed, 1 "
+                                      "damaged. Notes: 8 moved, 2 removed, 0 kept.\n");
+            EXPECT_EQ(fs::exists(f.src / "d_x.mid"), !strict);
+            EXPECT_TRUE(fs::exists(f.src / "a_x.mid"));
+            const json report = json::parse(readText(f.root / "r.json"));
+            EXPECT_EQ(report["summary"]["damaged"], 1);
+            EXPECT_EQ(report["files"][1]["status"], strict ? "failed" : "written");
+        }
+    }
+}
+
 TEST(Program, RefusesBeforeWritingAnything) {
     Folder f;
     midiFromCsv(f.src / "a.mid", kTwoChannels);
@@ -409,6 +468,36 @@ TEST(Program, MacroIsTheWindowsMacro) {
         cli({"macro", "--map", "map.txt", "--title", "T", "--out", "./map.txt"}, f.root);
     EXPECT_EQ(onMap.status, 2);
     EXPECT_EQ(readText(f.map), before);
+}
+
+TEST(Program, MacroAndCheckSayWhatTheMapCannotDo) {
+    // Lines the macro cannot carry out are named on standard error; pitches in other integer
+    // forms reach the macro as decimal numbers.
+    Folder f({"36   $26  200", "40   28   DEL", "42   +44", "050  51", "50   52"});
+    const RunResult macro = cli({"macro", "--map", "map.txt", "--title", "T"}, f.root);
+    EXPECT_EQ(macro.status, 0);
+    EXPECT_EQ(macro.err,
+              "Warning - intermediate pitch 200 of 36->$26 (via 200) lies outside 0-127: notes of "
+              "36 are lost in the DAW, not moved to 38.\n"
+              "Warning - the delete range 40..28 DEL selects no note: write the lower pitch "
+              "first.\n"
+              "Warning - source 50 is written in different forms in 050->51 and 50->52: notes of "
+              "50 end on 51.\n");
+    EXPECT_NE(macro.out.find("\t\t<CommandArgument name=\"SetValue\" value=\"38\"/>"),
+              std::string::npos);
+    EXPECT_NE(macro.out.find("\t\t<CommandArgument name=\"SetValue\" value=\"44\"/>"),
+              std::string::npos);
+    EXPECT_EQ(macro.out.find('$'), std::string::npos);
+    EXPECT_EQ(macro.out.find('+'), std::string::npos);
+
+    const RunResult check = cli({"check", "--map", "map.txt"}, f.root);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_NE(check.out.find("\n50 \"High Tom\" -> 52 \"Chinese Cymbal\"\nWarning - source 50 is "
+                             "listed on line 5 (\"050  51\") "
+                             "and line 6 (\"50   52\"); the later line wins, the earlier is "
+                             "ignored.\n"),
+              std::string::npos)
+        << check.out;
 }
 
 TEST(Program, CheckTellsWhatTheMapDoes) {

@@ -131,6 +131,42 @@ TEST(MacroCheck, NamesEachCauseWhereTheMacroDiffers) {
         EXPECT_EQ(warningsFor(c.core), c.warnings) << c.what;
 }
 
+TEST(MacroCheck, NamesIntermediatesOutsideNotesAndReversedDeleteRanges) {
+    struct Case {
+        const char* what;
+        Lines core;
+        Lines warnings;
+    } cases[] = {
+        {"intermediate above 127",
+         {"36   38   200"},
+         {"Warning - intermediate pitch 200 of 36->38 (via 200) lies outside 0-127: notes of 36 "
+          "are lost in the DAW, not moved to 38."}},
+        {"intermediate 128",
+         {"36   38   128", "40   41   127"},
+         {"Warning - intermediate pitch 128 of 36->38 (via 128) lies outside 0-127: notes of 36 "
+          "are lost in the DAW, not moved to 38."}},
+        {"intermediate below 0",
+         {"36   38   -1", "40   41   0"},
+         {"Warning - intermediate pitch -1 of 36->38 (via -1) lies outside 0-127: notes of 36 "
+          "are lost in the DAW, not moved to 38."}},
+        {"intermediate in hexadecimal",
+         {"$24  38   $80"},
+         {"Warning - intermediate pitch 128 of $24->38 (via $80) lies outside 0-127: notes of "
+          "36 are lost in the DAW, not moved to 38."}},
+        {"an intermediate of a line that moves nothing parks no note", {"42   42   200"}, {}},
+        {"delete range written from the greater pitch",
+         {"36   28   DEL"},
+         {"Warning - the delete range 36..28 DEL selects no note: write the lower pitch first."}},
+        {"delete range in hexadecimal, reversed by value",
+         {"$24  28   DEL", "29   30   DEL"},
+         {"Warning - the delete range $24..28 DEL selects no note: write the lower pitch "
+          "first."}},
+        {"delete range of one pitch", {"36   36   DEL"}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(warningsFor(c.core), c.warnings) << c.what;
+}
+
 TEST(MacroCheck, AChainOfThreeNamesBothLinks) {
     const Lines warnings = warningsFor({"36   38", "38   40", "40   42"});
     EXPECT_EQ(

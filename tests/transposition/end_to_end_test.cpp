@@ -242,6 +242,55 @@ TEST(EndToEnd, FailedMidiToCsvStopsTheRun) {
     EXPECT_EQ(t.setupText(), kSetupText);
 }
 
+TEST(EndToEnd, ADamagedFileIsConvertedWithOneWarningLine) {
+    // Midicsv.exe reads around the damage and says so; the log gives its first warning for the
+    // file, and the run converts the file as far as it goes.
+    RealRun t;
+    t.midi(t.src / "Drums.mid", kDrums);
+    const std::string whole = readText(t.src / "Drums.mid");
+    const std::size_t track2 = whole.find("MTrk", 15);
+    std::string moreTracks = whole;
+    moreTracks[11] = 3;
+    std::string hugeLength = whole;
+    hugeLength.replace(track2 + 4, 4, "\xFF\xFF\xFF\xF0");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string warning; // after "Warning - <file>: "
+    } rows[] = {
+        // Without the last track's End_track (a two-byte time step and three bytes): two
+        // warnings, the first is logged.
+        {"cut short", whole.substr(0, whole.size() - 5),
+         "byte " + std::to_string(track2) + ": track chunk length " +
+             std::to_string(whole.size() - track2 - 8) +
+             " runs past the end of the file; read to the end"},
+        {"more tracks named than held", moreTracks,
+         "byte 10: the header names 3 tracks, the file holds 2"},
+        {"track length 0xFFFFFFF0", hugeLength,
+         "byte " + std::to_string(track2) +
+             ": track chunk length 4294967280 runs past the end of the file; read to the end"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(t.out);
+        fs::create_directories(t.out);
+        writeText(t.src / "Damaged.mid", row.bytes);
+        t.page.Edit1 = (t.src / "Damaged.mid").string();
+        t.page.Edit2 = t.out.string();
+        t.run.Button1Click();
+        EXPECT_EQ(t.logLines(), (std::vector<std::string>{
+                                    "Number of files to convert = 1",
+                                    "Source file = " + t.page.Edit1,
+                                    "Warning - " + t.page.Edit1 + ": " + row.warning,
+                                    "New csv file created: " + (t.out / "Damaged_x.csv").string(),
+                                    "Done - changed midi 4 times.",
+                                    "Finished with 1 midi file.",
+                                }));
+        EXPECT_TRUE(t.dialogs.boxes.empty());
+        EXPECT_EQ(filesBelow(t.out), std::vector<std::string>{"Damaged_x.mid"});
+    }
+}
+
 TEST(EndToEnd, FailedCsvToMidiKeepsTheCsvFile) {
     RealRun t;
     t.midi(t.src / "a.mid", kDrums);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -468,6 +469,59 @@ TEST(Run, ConverterFailuresSayWhy) {
         EXPECT_EQ(
             std::vector<std::string>(log.end() - static_cast<long>(expected.size()), log.end()),
             expected);
+    }
+}
+
+TEST(Run, AFileTheConverterReadAroundGetsOneWarningLine) {
+    // Midicsv.exe converts a damaged file as far as it goes and says so on its standard error;
+    // the log tells its first warning before the file's other lines, and the run goes on. Both
+    // files of the folder are alike, so that the first converter call and the one started
+    // ahead are both seen, in whatever order the folder lists them.
+    struct Row {
+        const char* name;
+        std::string content;
+        std::function<std::string(const std::string& input)> warning; // "" for none
+    } rows[] = {
+        {"Clean", kSong, [](const std::string&) { return std::string(); }},
+        {"ReadAround", kSong + "WARN:Midicsv.exe\n",
+         [](const std::string& input) {
+             return "Warning - " + input + ": byte 14: stand-in read around";
+         }},
+        {"AnotherForm", kSong + "MUTTER:Midicsv.exe\n",
+         [](const std::string& input) { return "Warning - " + input + ": stand-in muttered"; }},
+        // Only Midicsv.exe reads MIDI files.
+        {"CsvmidiWarns", kSong + "WARN:Csvmidi.exe\n",
+         [](const std::string&) { return std::string(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInRun t;
+        t.folder({{"a.mid", row.content}, {"b.mid", row.content}}, false, false);
+        t.run.Button1Click();
+        const auto& log = t.logLines();
+        for (const char* name : {"a", "b"}) {
+            const std::string created =
+                "New csv file created: " + (t.out / (std::string(name) + "_x.csv")).string();
+            const auto at = std::find(log.begin(), log.end(), created);
+            ASSERT_NE(at, log.end()) << created;
+            ASSERT_NE(at, log.begin());
+            ASSERT_NE(at + 1, log.end());
+            EXPECT_EQ(at[1], "Done - changed midi 2 times.");
+            const std::string warning =
+                row.warning((t.src / (std::string(name) + ".mid")).string());
+            if (!warning.empty()) {
+                EXPECT_EQ(at[-1], warning);
+            }
+        }
+        const auto warnings = std::count_if(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("Warning - ", 0) == 0;
+        });
+        const bool warned = !row.warning("x").empty();
+        EXPECT_EQ(warnings, warned ? 2 : 0);
+        EXPECT_EQ(log.size(), warned ? 8u : 6u);
+        EXPECT_EQ(log.front(), "Number of files to convert = 2");
+        EXPECT_EQ(log.back(), "Finished with 2 midi files.");
+        EXPECT_TRUE(t.dialogs.boxes.empty());
     }
 }
 

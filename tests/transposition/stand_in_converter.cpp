@@ -6,7 +6,10 @@
 // with status 3 and write nothing; one holding "FAIL_AFTER_WRITE:" and its name makes it write
 // the copy and then exit with status 1. "SAY:" and its name makes it write nothing, say on its
 // standard error "<name>: <input>: stand-in refused" and a second line, and exit with status 5;
-// "KILL:" and its name makes it end by signal 9.
+// "KILL:" and its name makes it end by signal 9. "WARN:" and its name makes it copy as usual but
+// say two warnings on its standard error in the converters' form, "<name>: <input>: byte 14:
+// warning: stand-in read around" and one at byte 20; "MUTTER:" and its name makes it copy and
+// say "stand-in muttered" alone.
 
 #include <csignal>
 #include <cstdio>
@@ -49,6 +52,13 @@ int standIn(const std::vector<fs::path>& argv) {
                      utf8(argv[1]).c_str());
         return 5;
     }
+    if (text.find("WARN:" + name) != std::string::npos)
+        std::fprintf(stderr,
+                     "%s: %s: byte 14: warning: stand-in read around\n"
+                     "%s: %s: byte 20: warning: second warning\n",
+                     name.c_str(), utf8(argv[1]).c_str(), name.c_str(), utf8(argv[1]).c_str());
+    if (text.find("MUTTER:" + name) != std::string::npos)
+        std::fprintf(stderr, "stand-in muttered\n");
 #ifndef _WIN32
     if (text.find("KILL:" + name) != std::string::npos)
         std::raise(SIGKILL); // Windows has no signals to end a program by
