@@ -2,6 +2,7 @@
 // checks transposer files, without a window. See `tonalis-cli --help`.
 
 #include "commands.h"
+#include "kit_cli.h"
 #include "progress.h"
 
 #include <CLI/CLI.hpp>
@@ -90,6 +91,12 @@ int run(int argc, char** argv) {
     checkApp->footer(kCheckExamples);
     checkApp->add_option("--map", checkMap, "The transposer file")->required();
 
+    KitCli kit;
+    addPictureOptions(checkApp, kit);
+    addLayoutsCommand(app, kit);
+    addMapCommand(app, kit);
+    addLearnCommand(app, kit);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -103,6 +110,8 @@ int run(int argc, char** argv) {
         return remapCommand(remap, streams);
     if (*macroApp)
         return macroCommand(macro, streams);
+    if (const auto status = runKitCommand(kit, checkMap, streams))
+        return *status;
     return checkCommand(checkMap, streams);
 }
 

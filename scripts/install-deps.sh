@@ -12,6 +12,8 @@ packages=(
     clang-14 libclang-rt-14-dev       # fuzzers (libFuzzer with sanitizers)
     python3 python3-mido              # an independent MIDI reader for the tests
     openttd-openmsx mma               # real MIDI files nobody here wrote, for the converter tests
+    libpugixml-dev                    # MIDNAM kit layouts (XML) for the command line
+    librsvg2-bin                      # renders the map picture of the docs to PNG
     fonts-dejavu-core                 # text in offscreen screenshots
     xvfb xauth                        # a virtual display for machines without one
     dpkg-dev file desktop-file-utils  # the Debian package: its dependencies and desktop entry

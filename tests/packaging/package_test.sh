@@ -63,7 +63,7 @@ contents)
     while IFS= read -r file; do
         expected+=("-rw-r--r-- ./usr/share/tonalis/template/$file")
     done < <(cd "$source/data" &&
-        { find setup.txt Help.rtf README.html transposer -type f &&
+        { find setup.txt Help.rtf README.html transposer layouts -type f &&
             find samples -type f -name '*.csv' | sed 's/\.csv$/.mid/'; })
     expected_list=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
     actual_list=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | LC_ALL=C sort)
