@@ -4,9 +4,10 @@
 #include "file_plan.h"
 #include "files.h"
 #include "log.h"
+#include "macro_body.h"
 #include "macro_check.h"
 #include "macro_file.h"
-#include "macro_passes.h"
+#include "map_file.h"
 #include "map_summary.h"
 #include "new_file.h"
 #include "note_rules.h"
@@ -37,10 +38,10 @@ void say(std::FILE* err, const std::string& line) {
 bool loadMap(const std::string& argument, LineBuffer& core, std::FILE* err, std::string& path) {
     const NamedFile found = findNamedFile(argument, "transposer");
     path = shown(found.path);
-    std::string error;
-    if (loadTransposerFile(path, core, error))
+    const auto failure = loadTransposerFile(path, core);
+    if (!failure)
         return true;
-    say(err, path + ": " + error);
+    say(err, path + ": " + mapFailureText(*failure));
     if (found.elsewhere)
         say(err, argument + " is neither in the current folder nor in " + shown(*found.elsewhere));
     return false;
@@ -180,20 +181,6 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     return failed ? 1 : 0;
 }
 
-LineBuffer macroView(LineBuffer data, const std::string& title, const std::string& group,
-                     const std::string& description) {
-    LineBuffer view;
-    LineBuffer logLines;
-    RunLog log(logLines);
-    view.add(xmlDeclaration());
-    view.add(macroOpening(title, group, description));
-    PrepDeleteMA(data, view, log);
-    DoPitchUP(data, view);
-    DOWNdelete(data, log);
-    DoPitchDOWN(data, view);
-    return view;
-}
-
 int macroCommand(const MacroOptions& options, const Streams& streams) {
     if (options.title.empty()) {
         say(streams.err, "the title is empty");
@@ -207,7 +194,7 @@ int macroCommand(const MacroOptions& options, const Streams& streams) {
         say(streams.err, *options.out + ": the macro would replace its transposer file");
         return 2;
     }
-    const LineBuffer view = macroView(core, options.title, options.group, options.description);
+    const LineBuffer view = buildMacro(core, {options.title, options.group, options.description});
     // Where the macro will not do what the map asks, as the window's log says it.
     if (streams.messages != Messages::Quiet)
         for (const std::string& warning : macroWarnings(core.lines(), view.lines()))

@@ -49,8 +49,4 @@ int remapCommand(const RemapOptions& options, const Streams& streams);
 int macroCommand(const MacroOptions& options, const Streams& streams);
 int checkCommand(const std::string& map, const Streams& streams);
 
-// The macro's lines for a valid transposer file's core lines, by the window's passes.
-LineBuffer macroView(LineBuffer coreLines, const std::string& title, const std::string& group,
-                     const std::string& description);
-
 } // namespace tonalis::cli

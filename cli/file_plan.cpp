@@ -1,6 +1,8 @@
 #include "file_plan.h"
 
 #include "files.h"
+#include "paths.h"
+#include "shared_names.h"
 
 #include <algorithm>
 #include <map>
@@ -36,8 +38,11 @@ bool isRegular(const fs::path& p) {
 }
 
 fs::path outputName(const fs::path& source, const std::string& suffix) {
-    const std::string name = shown(source.filename());
-    return pathFromUtf8(name.substr(0, name.size() - 4) + suffix + ".mid");
+    return pathFromUtf8(baseName(shown(source.filename())) + suffix + ".mid");
+}
+
+bool isMidiPath(const fs::path& p) {
+    return isMidiName(shown(p.filename()));
 }
 
 // The "*.mid" regular files of `folder` (and below it), as paths relative to it.
@@ -46,7 +51,7 @@ std::vector<fs::path> listFolder(const fs::path& folder, bool recursive, std::st
     std::error_code ec;
     auto take = [&](const fs::directory_entry& entry) {
         std::error_code ignored;
-        if (isMidiName(entry.path().filename()) && entry.is_regular_file(ignored))
+        if (isMidiPath(entry.path()) && entry.is_regular_file(ignored))
             found.push_back(entry.path().lexically_relative(folder));
     };
     if (recursive) {
@@ -69,11 +74,6 @@ std::vector<fs::path> listFolder(const fs::path& folder, bool recursive, std::st
 
 std::string shown(const fs::path& p) {
     return pathText(p);
-}
-
-bool isMidiName(const fs::path& name) {
-    const std::string text = shown(name.filename());
-    return text.size() > 4 && lowerAscii(text.substr(text.size() - 4)) == ".mid";
 }
 
 Plan planRemap(const PlanRequest& request) {
@@ -108,7 +108,7 @@ Plan planRemap(const PlanRequest& request) {
             plan.errors.push_back(argument + ": no such file or folder");
         } else if (!isRegular(path)) {
             plan.errors.push_back(argument + ": not a regular file");
-        } else if (!isMidiName(path)) {
+        } else if (!isMidiPath(path)) {
             plan.errors.push_back(argument + ": not a MIDI file (its name does not end in .mid)");
         } else {
             add(path, path.filename());
@@ -117,25 +117,37 @@ Plan planRemap(const PlanRequest& request) {
     if (!plan.errors.empty())
         return plan;
 
-    std::map<std::string, std::size_t> outputs;
+    // New files compared with the sources and with each other as the file system compares
+    // names: a source by its identity on disk, new files by the rule the window's run applies.
+    std::set<FileIdentity> sourceIds;
+    std::vector<NewFileName> newNames;
+    for (const PlannedFile& file : plan.files) {
+        if (const auto id = fileIdentity(shown(file.source)))
+            sourceIds.insert(*id);
+        newNames.push_back({shown(file.output.parent_path()), shown(file.output.filename())});
+    }
+    std::map<std::size_t, std::size_t> sharedWith; // a new file and the earlier one it repeats
+    for (const auto& [earlier, later] : sharedNewFiles(newNames))
+        sharedWith.emplace(later, earlier);
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         const PlannedFile& file = plan.files[i];
-        const std::string key = nameKey(file.output);
-        if (seenSources.count(key) != 0) {
-            plan.conflicts.push_back(shown(file.output) + ": the new file of " +
-                                     shown(file.source) + " would replace a source file");
+        const std::string output = shown(file.output);
+        if (const auto id = fileIdentity(output);
+            (id && sourceIds.count(*id) != 0) || seenSources.count(nameKey(file.output)) != 0) {
+            plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
+                                     " would replace a source file");
             continue;
         }
-        if (const auto [at, added] = outputs.emplace(key, i); !added) {
+        if (const auto at = sharedWith.find(i); at != sharedWith.end()) {
             plan.conflicts.push_back(shown(file.source) + " and " +
                                      shown(plan.files[at->second].source) +
-                                     " would both be written to " + shown(file.output));
+                                     " would both be written to " + output);
             continue;
         }
         std::error_code ec;
         if (fs::exists(fs::symlink_status(file.output, ec)))
-            plan.conflicts.push_back(shown(file.output) + ": the new file of " +
-                                     shown(file.source) + " would replace a file that exists");
+            plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
+                                     " would replace a file that exists");
     }
     return plan;
 }

@@ -1,13 +1,13 @@
 #pragma once
 // Which files a remap reads and where each new file goes, decided before any file is touched.
 //
-//   a file argument     the file itself (a regular file, or a link to one, named "*.mid" in any
-//                       letter case)
-//   a folder argument   its "*.mid" regular files; with `recursive` those of every sub-folder
-//                       too (folders reached through links are not entered)
+//   a file argument     the file itself (a regular file, or a link to one, with a MIDI file's
+//                       name: isMidiName of paths.h, ".mid" in any letter case)
+//   a folder argument   its regular files with a MIDI file's name; with `recursive` those of
+//                       every sub-folder too (folders reached through links are not entered)
 //
-// The new file of a source is its name without the last four characters (".mid"), the suffix
-// and ".mid": beside the source, or under the output folder, where a folder argument's files
+// The new file of a source is its base name (baseName of paths.h), the suffix and ".mid":
+// beside the source, or under the output folder, where a folder argument's files
 // keep their place below that folder. Sources are sorted by path within each argument, so the
 // order does not depend on the file system.
 //
@@ -46,8 +46,5 @@ Plan planRemap(const PlanRequest& request);
 
 // A path as text for messages and the report: UTF-8 on Windows, the name's own bytes elsewhere.
 std::string shown(const fs::path& p);
-
-// True for a name ending in ".mid" in any letter case.
-bool isMidiName(const fs::path& name);
 
 } // namespace tonalis::cli

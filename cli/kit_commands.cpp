@@ -6,7 +6,9 @@
 #include "kit_match.h"
 #include "line_buffer.h"
 #include "log.h"
+#include "macro_body.h"
 #include "macro_check.h"
+#include "map_file.h"
 #include "map_picture.h"
 #include "map_writer.h"
 #include "new_file.h"
@@ -114,9 +116,8 @@ int fixCommand(const std::string& map, const std::optional<std::string>& out,
     if (outTaken(out, streams))
         return 2;
     LineBuffer core;
-    std::string error;
-    if (!loadTransposerFile(map, core, error)) {
-        say(streams.err, map + ": " + error);
+    if (const auto failure = loadTransposerFile(map, core)) {
+        say(streams.err, map + ": " + mapFailureText(*failure));
         return 2;
     }
     LineBuffer file;
@@ -164,7 +165,7 @@ std::vector<std::string> mapProblems(const std::vector<std::string>& fileLines) 
     RunLog log(logLines);
     if (ValidateMidiTrans(core, log) != 1)
         return {logLines.count() ? logLines.lines().back() : "not a valid transposer file"};
-    const LineBuffer view = macroView(core, "check", "check", "check");
+    const LineBuffer view = buildMacro(core, {"check", "check", "check"});
     return macroWarnings(core.lines(), view.lines());
 }
 
@@ -287,9 +288,8 @@ int pictureCommand(const std::string& map, const PictureOptions& options, const 
     PictureInput input;
     input.title = fs::path(map).filename().string();
     LineBuffer core;
-    std::string error;
-    if (!loadTransposerFile(map, core, error)) {
-        say(streams.err, map + ": " + error);
+    if (const auto failure = loadTransposerFile(map, core)) {
+        say(streams.err, map + ": " + mapFailureText(*failure));
         return 2;
     }
     LineBuffer file;

@@ -2,8 +2,8 @@
 
 #include "errors.h"
 #include "file_plan.h"
+#include "map_file.h"
 #include "map_summary.h"
-#include "note_rules.h"
 #include "work_folder.h"
 
 #include <algorithm>
@@ -25,9 +25,8 @@ bool isTextName(const fs::path& name) {
 // What the map at `path` does, or why it is no valid map.
 std::string whatItDoes(const fs::path& path) {
     LineBuffer core;
-    std::string error;
-    if (!loadTransposerFile(shown(path), core, error))
-        return "not a valid map: " + error;
+    if (const auto failure = loadTransposerFile(shown(path), core))
+        return "not a valid map: " + mapFailureText(*failure);
     LineBuffer whole;
     try {
         whole.load(shown(path));

@@ -22,7 +22,8 @@ void NoteRemapper::event(const conv::Event& e, std::span<const std::uint8_t> pay
     const NoteRule& rule = rules_[e.data1];
     if (!rule.kept)
         return;
-    if (rule.counted)
+    if (rule.changes &&
+        countsAsChange(kind == 0xA ? NoteRecord::KeyPressure : NoteRecord::NoteOnOff))
         ++changes_;
     conv::Event moved = e;
     moved.data1 = rule.target;

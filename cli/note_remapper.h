@@ -34,7 +34,7 @@ public:
     void event(const conv::Event& e, std::span<const std::uint8_t> payload) override;
     void finish(std::size_t tracks) override { out_.finish(tracks); }
 
-    // Replacements that count as changes (the window writes no file when there are none).
+    // Note-on and note-off events whose note text changed (no new file when there are none).
     std::uint64_t changes() const { return changes_; }
     const NoteCounts& notes() const { return notes_; }
     // Key-pressure events on the remapped channels, by channel and source note.

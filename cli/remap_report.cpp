@@ -166,8 +166,8 @@ ordered_json remapReport(const ReportContext& context, const std::vector<Planned
         f["status"] = statusName(r, rules, context.dryRun);
         f["output"] = r.status == FileStatus::Written ? ordered_json(shown(files[i].output))
                                                       : ordered_json(nullptr);
-        if (r.status == FileStatus::Failed)
-            f["error"] = r.error;
+        if (r.failure)
+            f["error"] = failureText(*r.failure);
         if (!r.warnings.empty())
             f["warnings"] = r.warnings;
         ordered_json channels = ordered_json::object();

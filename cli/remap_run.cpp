@@ -29,23 +29,50 @@ std::vector<NoteCount> nonZero(const NoteCounts& counts) {
 
 } // namespace
 
+FileResult failed(Failure::What what, std::string reason) {
+    FileResult result;
+    result.failure.emplace();
+    result.failure->what = what;
+    result.failure->reason = std::move(reason);
+    return result;
+}
+
+std::string failureText(const Failure& failure) {
+    switch (failure.what) {
+    case Failure::What::Missing:
+    case Failure::What::NotAFile:
+    case Failure::What::Unreadable:
+        return "cannot read: " + failure.reason;
+    case Failure::What::Invalid:
+        return failure.byte ? "byte " + std::to_string(*failure.byte) + ": " + failure.reason
+                            : failure.reason;
+    case Failure::What::Unwritable:
+        return failure.file + ": " + failure.reason;
+    case Failure::What::Unexpected:
+        break;
+    }
+    return failure.reason;
+}
+
 FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
                       ChannelMask channels, conv::Output& out) {
-    FileResult result;
     conv::SmfWriter writer(out);
     NoteRemapper remapper(writer, rules, channels);
     conv::SmfReadStatus read;
     try {
         read = conv::readSmf(file, remapper);
     } catch (const conv::SmfWriteError& e) {
-        result.error = std::string("cannot be written as a MIDI file: ") + e.what();
-        return result;
+        return failed(Failure::What::Invalid,
+                      std::string("cannot be written as a MIDI file: ") + e.what());
     }
+    FileResult result;
     for (const conv::Diagnostic& w : read.warnings)
         result.warnings.push_back("byte " + std::to_string(w.place) + ": " + w.text);
     if (read.error) {
-        result.error = "byte " + std::to_string(read.error->place) + ": " + read.error->text;
-        return result;
+        FileResult damaged = failed(Failure::What::Invalid, read.error->text);
+        damaged.failure->byte = read.error->place;
+        damaged.warnings = std::move(result.warnings);
+        return damaged;
     }
     result.damaged = !result.warnings.empty();
     result.changes = remapper.changes();
@@ -69,7 +96,7 @@ std::string damageText(const FileResult& result) {
 
 std::string fileMessage(const FileResult& result) {
     if (result.status == FileStatus::Failed)
-        return result.error;
+        return result.failure ? failureText(*result.failure) : std::string();
     return result.damaged ? "damaged, read around: " + damageText(result) : std::string();
 }
 
@@ -77,15 +104,17 @@ bool failIfStrict(FileResult& result, bool strict) {
     if (!result.damaged || !strict)
         return false;
     result.status = FileStatus::Failed;
-    result.error = "damaged, not written (--strict): " + damageText(result);
+    result.failure =
+        failed(Failure::What::Invalid, "damaged, not written (--strict): " + damageText(result))
+            .failure;
     return true;
 }
 
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
     if (std::string error = readWholeFile(file.source, scratch.input); !error.empty()) {
-        FileResult failed;
-        failed.error = "cannot read: " + error;
-        return failed;
+        FileResult unread = failed(Failure::What::Unreadable, std::move(error));
+        unread.failure->file = shown(file.source);
+        return unread;
     }
     scratch.output.clear();
     // Room for a new file about the size of its source at once: growing on the way would
@@ -93,12 +122,15 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
     scratch.output.room(scratch.input.size() + 4096);
     FileResult result =
         remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
-    if (failIfStrict(result, settings.strict))
+    if (failIfStrict(result, settings.strict)) {
+        result.failure->file = shown(file.source);
         return result;
+    }
     if (result.status == FileStatus::Written && !settings.dryRun) {
         if (std::string why = writeNewFile(file.output, scratch.output.memory()); !why.empty()) {
             result.status = FileStatus::Failed;
-            result.error = shown(file.output) + ": " + why;
+            result.failure = failed(Failure::What::Unwritable, std::move(why)).failure;
+            result.failure->file = shown(file.output);
         }
     }
     return result;
@@ -119,11 +151,9 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
             try {
                 results[i] = remapFile(files[i], settings, scratch);
             } catch (const std::bad_alloc&) {
-                results[i] = {};
-                results[i].error = "not enough memory";
+                results[i] = failed(Failure::What::Unexpected, "not enough memory");
             } catch (const std::exception& e) {
-                results[i] = {};
-                results[i].error = e.what();
+                results[i] = failed(Failure::What::Unexpected, e.what());
             }
             if (done.fetch_add(1) + 1 == files.size()) {
                 std::lock_guard lock(mutex);

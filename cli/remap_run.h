@@ -3,6 +3,7 @@
 // when a note changed, written with our MIDI writer as a new file. Files run in parallel;
 // the results come back in the order of the plan whatever the number of jobs.
 
+#include "failure.h"
 #include "file_plan.h"
 #include "note_remapper.h"
 #include "note_rules.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ struct NoteCount {
 
 struct FileResult {
     FileStatus status = FileStatus::Failed;
-    std::string error;                 // why it failed
+    std::optional<Failure> failure;    // why it failed
     std::vector<std::string> warnings; // what the reader read around: "byte N: what; done"
     bool damaged = false;              // read to its end around damage (warnings, no error)
     std::uint64_t changes = 0;
@@ -49,6 +51,14 @@ struct RemapSettings {
     bool strict = false; // a damaged file fails: no new file
     unsigned jobs = 1;
 };
+
+// A file's failure in the command line's words, said after the source's name: "cannot read:
+// <reason>", "byte <n>: <reason>" for damage, "<new file>: <reason>" when the new file could
+// not be written, or the reason alone.
+std::string failureText(const Failure& failure);
+
+// A failed file's result with no counts.
+FileResult failed(Failure::What what, std::string reason);
 
 // What happens to one file's content; `out` receives the bytes of the new file, which are
 // complete only when the status is Written.
@@ -66,8 +76,8 @@ struct Scratch {
 std::string damageText(const FileResult& result);
 
 // What the command line says about a file on standard error, without the file's name; "" for
-// a file done without a word. A failed file: its error. A damaged file: "damaged, read
-// around: " and its warnings.
+// a file done without a word. A failed file: failureText of its failure. A damaged file: "damaged,
+// read around: " and its warnings.
 std::string fileMessage(const FileResult& result);
 
 // With `strict`, a damaged file fails with "damaged, not written (--strict): " and its

@@ -5,26 +5,20 @@
 namespace tonalis::cli {
 
 FileResult remapStandardInput(const RemapSettings& settings) {
-    FileResult failed;
     std::string error;
     const auto input = conv::InputBytes::open("-", error);
-    if (!input) {
-        failed.error = "cannot read standard input: " + error;
-        return failed;
-    }
+    if (!input)
+        return failed(Failure::What::Unexpected, "cannot read standard input: " + error);
     const auto target = conv::OutputTarget::open("-", error);
-    if (!target) {
-        failed.error = "cannot write standard output: " + error;
-        return failed;
-    }
+    if (!target)
+        return failed(Failure::What::Unexpected, "cannot write standard output: " + error);
     FileResult result =
         remapBytes(input->bytes(), settings.rules, settings.channels, target->output());
     if (failIfStrict(result, settings.strict))
         return result;
     if (result.status == FileStatus::Written && !settings.dryRun) {
         if (std::string why = target->commit(); !why.empty()) {
-            result.status = FileStatus::Failed;
-            result.error = "cannot write standard output: " + why;
+            result = failed(Failure::What::Unexpected, "cannot write standard output: " + why);
         }
     }
     return result;

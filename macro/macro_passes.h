@@ -30,8 +30,9 @@
 //   an argument   <CommandArgument name="Mode" value="2"/>
 //   the end       </Macro>   (no tab)
 //
-// The run calls PrepDeleteMA, DoPitchUP, DOWNdelete and DoPitchDOWN once each, in this order:
-// the up pass reads the intermediate pitches before the duplicate pass overwrites some of them.
+// addMacroCommands (macro_body.h) calls PrepDeleteMA, DoPitchUP, DOWNdelete and DoPitchDOWN
+// once each, in this order: the up pass reads the intermediate pitches before the duplicate
+// pass overwrites some of them.
 
 #include "line_buffer.h"
 #include "log.h"

@@ -1,9 +1,9 @@
 #include "macro_run.h"
 
 #include "environment.h"
+#include "macro_body.h"
 #include "macro_check.h"
 #include "macro_file.h"
-#include "macro_passes.h"
 #include "trans_file.h"
 
 namespace tonalis {
@@ -29,16 +29,12 @@ void MacroRun::Button4Click() {
     log_.clear();
     log_.detail("Loading midi tranporter file arrays...");
     DoArrays();
-    memos_.MemoView.add(xmlDeclaration());
-    memos_.MemoView.add(macroOpening(page_.Edit4, page_.Edit6, page_.Edit5));
+    startMacro(memos_.MemoView, {page_.Edit4, page_.Edit6, page_.Edit5});
     if (LoadMidiTrans(appFolder_, page_.ComboBox2, memos_.MemoData, log_) == 0)
         return;
     // The lines as validated: the duplicate pass overwrites some of their flags.
     const std::vector<std::string> coreLines = memos_.MemoData.lines();
-    PrepDeleteMA();
-    DoPitchUP();
-    DOWNdelete();
-    DoPitchDOWN();
+    addMacroCommands(memos_.MemoData, memos_.MemoView, log_);
     for (const auto& warning : macroWarnings(coreLines, memos_.MemoView.lines()))
         log_.add(warning);
 
@@ -61,22 +57,6 @@ void MacroRun::DoArrays() {
     // The note map is the transposition's; the macro run never reads it.
     memos_.MemoData.clear();
     memos_.MemoData.add("12345678901234567890");
-}
-
-void MacroRun::SelectNotes(const std::string& S1, const std::string& S2) {
-    tonalis::SelectNotes(memos_.MemoView, S1, S2);
-}
-void MacroRun::PrepDeleteMA() {
-    tonalis::PrepDeleteMA(memos_.MemoData, memos_.MemoView, log_);
-}
-void MacroRun::DoPitchUP() {
-    tonalis::DoPitchUP(memos_.MemoData, memos_.MemoView);
-}
-void MacroRun::DOWNdelete() {
-    tonalis::DOWNdelete(memos_.MemoData, log_);
-}
-void MacroRun::DoPitchDOWN() {
-    tonalis::DoPitchDOWN(memos_.MemoData, memos_.MemoView);
 }
 
 } // namespace tonalis

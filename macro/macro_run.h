@@ -36,13 +36,6 @@ public:
     // Clears MemoData, leaving the single line "12345678901234567890".
     void DoArrays();
 
-    // The command passes over MemoData, appending to MemoView (see macro_passes.h).
-    void SelectNotes(const std::string& S1, const std::string& S2);
-    void PrepDeleteMA();
-    void DoPitchUP();
-    void DOWNdelete();
-    void DoPitchDOWN();
-
 private:
     std::string appFolder_;
     PageTwo& page_;

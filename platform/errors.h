@@ -7,15 +7,20 @@
 
 namespace tonalis {
 
-// A file that cannot be opened, read, created or written.
+// A file that cannot be opened, read, created or written. Its text is fileErrorText.
 class FileError : public std::runtime_error {
 public:
-    FileError(std::string path, const std::string& reason);
+    FileError(std::string path, std::string reason);
     const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; } // the system's reason alone
 
 private:
     std::string path_;
+    std::string reason_;
 };
+
+// "Cannot open file "<path>". <reason>"
+std::string fileErrorText(const std::string& path, const std::string& reason);
 
 // A text handed to the integer conversion that fails the integer test.
 class ConvertError : public std::runtime_error {

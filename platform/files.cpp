@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "errors.h"
+#include "paths.h"
 #include "temporary_files.h"
 #include "text.h"
 
@@ -25,10 +27,6 @@ fs::path toPath(const std::string& utf8) {
 
 std::string fromPath(const fs::path& p) {
     return pathText(p);
-}
-
-bool isMidiName(const std::string& name) {
-    return name.size() >= 4 && toUpper(name.substr(name.size() - 4)) == ".MID";
 }
 
 void listInto(const fs::path& folder, std::vector<std::string>& out) {

@@ -83,4 +83,21 @@ std::string dropLastChars(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, end));
 }
 
+bool isMidiName(std::string_view fileName) {
+    if (fileName.size() < 4)
+        return false;
+    const std::string_view tail = fileName.substr(fileName.size() - 4);
+    const char* want = ".mid";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] + 32) : tail[i];
+        if (c != want[i])
+            return false;
+    }
+    return true;
+}
+
+std::string baseName(std::string_view fileName) {
+    return dropLastChars(fileName, 4);
+}
+
 } // namespace tonalis

@@ -42,4 +42,12 @@ std::size_t countSeparators(std::string_view path, PathStyle style = kNativeStyl
 // The text without its last n characters (none left when it is shorter).
 std::string dropLastChars(std::string_view text, std::size_t n);
 
+// A MIDI file's name, the rule of every folder listing: a name ending in ".mid" in any letter
+// case, the name ".mid" itself included.
+bool isMidiName(std::string_view fileName);
+
+// The base name of a source file: its name without the last four characters (".mid"). A new
+// file is named base name + the chosen suffix + the new file's extension.
+std::string baseName(std::string_view fileName);
+
 } // namespace tonalis

@@ -20,21 +20,34 @@ bool isNote(std::int32_t value) {
     return value >= 1 && value <= 127;
 }
 
-// The error line of one core line, or "" when both fields are valid. Each finding replaces
-// the one before, so a faulty target is reported over a faulty source.
+// Why a core line fails the structure check, or "" when both fields are valid. Each finding
+// replaces the one before, so a faulty target is reported over a faulty source.
 std::string structureError(const std::string& line) {
     const std::string source = sourceField(line);
     const std::string target = targetField(line);
     std::string error;
     if (const auto value = parseInteger(source); !value)
-        error = "Error - Source " + source + " is not an Integer...";
+        error = "Source " + source + " is not an Integer...";
     else if (!isNote(*value))
-        error = "Error - Source " + source + " out of index...";
+        error = "Source " + source + " out of index...";
     if (const auto value = parseInteger(target); !value)
-        error = "Error - Target " + target + " is not an Integer...";
+        error = "Target " + target + " is not an Integer...";
     else if (!isNote(*value))
-        error = "Error - Target " + target + " out of index...";
+        error = "Target " + target + " out of index...";
     return error;
+}
+
+// Core lines stand in the file below the header: core line i (from 0) is line i + 2.
+std::uint64_t fileLine(std::size_t coreIndex) {
+    return static_cast<std::uint64_t>(coreIndex) + 2;
+}
+
+Failure invalid(std::string reason, std::optional<std::uint64_t> line) {
+    Failure f;
+    f.what = Failure::What::Invalid;
+    f.reason = std::move(reason);
+    f.line = line;
+    return f;
 }
 
 // The fields of a core line that the logic check compares, read once per line.
@@ -45,8 +58,9 @@ struct CoreFields {
     std::int32_t targetValue; // read only for a delete range
 };
 
-// The error line of the first conflicting ordered pair (j, k), or "" when there is none.
-std::string logicError(const LineBuffer& core) {
+// The first conflicting ordered pair (j, k), at the line the reason names: the delete range k
+// that holds the source of j, or the line j whose source k repeats.
+std::optional<Failure> logicError(const LineBuffer& core) {
     std::vector<CoreFields> fields;
     fields.reserve(core.count());
     for (const auto& line : core.lines()) {
@@ -63,12 +77,14 @@ std::string logicError(const LineBuffer& core) {
             const CoreFields& lineK = fields[k];
             if (lineK.deleteRange && fields[j].sourceValue >= lineK.sourceValue &&
                 fields[j].sourceValue <= lineK.targetValue)
-                return "Error - RANGE from " + lineK.source + " contains a source in another line";
+                return invalid("RANGE from " + lineK.source + " contains a source in another line",
+                               fileLine(k));
             if (fields[j].source == lineK.source)
-                return "Error - Source " + fields[j].source + " duplicated in another line";
+                return invalid("Source " + fields[j].source + " duplicated in another line",
+                               fileLine(j));
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 } // namespace
@@ -93,15 +109,18 @@ std::string transposerPath(const std::string& appFolder, const std::string& name
     return joinPath(joinPath(appFolder, "transposer"), name);
 }
 
-int ValidateMidiTrans(LineBuffer& memoData, RunLog& log) {
+std::optional<Failure> checkMidiTrans(LineBuffer& memoData, RunLog& log) {
     log.detail("Checking Trans file for Header and Footer...");
     std::size_t footers = 0;
-    for (const auto& line : memoData.lines())
-        if (beginsWith(line, "END"))
-            ++footers;
+    std::optional<std::uint64_t> secondFooter;
+    for (std::size_t i = 0; i < memoData.count(); ++i) {
+        if (beginsWith(memoData.get(i), "END") && ++footers == 2)
+            secondFooter = static_cast<std::uint64_t>(i) + 1;
+    }
     if (footers != 1 || !beginsWith(memoData.get(0), "123456789")) {
-        log.add("Error - check Header or Footer in Trans file");
-        return 0;
+        const bool headerWrong = memoData.count() != 0 && !beginsWith(memoData.get(0), "123456789");
+        return invalid("check Header or Footer in Trans file",
+                       headerWrong ? std::optional<std::uint64_t>(1) : secondFooter);
     }
     log.detail("Header and Footer OK");
 
@@ -117,14 +136,10 @@ int ValidateMidiTrans(LineBuffer& memoData, RunLog& log) {
 
     for (std::size_t i = memoData.count(); i-- > 0;) {
         const std::string& line = memoData.get(i);
-        if (line.empty()) {
-            log.add("Error - Empty lines in core code...");
-            return 0;
-        }
-        if (const std::string error = structureError(line); !error.empty()) {
-            log.add(error);
-            return 0;
-        }
+        if (line.empty())
+            return invalid("Empty lines in core code...", fileLine(i));
+        if (std::string error = structureError(line); !error.empty())
+            return invalid(std::move(error), fileLine(i));
         if (charCount(line) > kCoreWidth)
             memoData.put(i, leftChars(line, kCoreWidth));
     }
@@ -133,11 +148,21 @@ int ValidateMidiTrans(LineBuffer& memoData, RunLog& log) {
         log.detail(line);
 
     log.detail("Checking Trans file core code logic... ");
-    if (const std::string error = logicError(memoData); !error.empty()) {
-        log.add(error);
+    if (auto failure = logicError(memoData))
+        return failure;
+    log.detail("All Checks OK");
+    return std::nullopt;
+}
+
+std::string logLine(const Failure& failure) {
+    return "Error - " + failure.reason;
+}
+
+int ValidateMidiTrans(LineBuffer& memoData, RunLog& log) {
+    if (const auto failure = checkMidiTrans(memoData, log)) {
+        log.add(logLine(*failure));
         return 0;
     }
-    log.detail("All Checks OK");
     return 1;
 }
 

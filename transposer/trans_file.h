@@ -13,9 +13,11 @@
 //
 // Fields are compared as texts, exactly and case-sensitively (060 and 60 differ).
 
+#include "failure.h"
 #include "line_buffer.h"
 #include "log.h"
 
+#include <optional>
 #include <string>
 
 namespace tonalis {
@@ -29,8 +31,19 @@ bool isDeleteRange(const std::string& line);      // flag field exactly "DEL"
 std::string transposerPath(const std::string& appFolder, const std::string& name);
 
 // Checks the file loaded in `memoData` and strips it to its core lines, each cut to 13
-// characters. Logs to `log` (verbose lines through log.detail). 1 when valid, 0 at the first
-// failure, whose error line is logged.
+// characters; its verbose lines go to `log` (through log.detail). None when valid, else the
+// first failure: Invalid, with the reason the window logs after "Error - " ("Source 36
+// duplicated in another line") and the line of the file it concerns, counted from 1: the
+// header or the second footer line (none when there is no footer or no line at all), the core
+// line that failed the structure check, or for a conflict of two lines the one the reason
+// names (the delete range, or the first of the two duplicates in the check's order). The file
+// is left unnamed: the caller knows it.
+std::optional<Failure> checkMidiTrans(LineBuffer& memoData, RunLog& log);
+
+// The log line of a failed check: "Error - " and the reason.
+std::string logLine(const Failure& failure);
+
+// checkMidiTrans, logging the failure's line. 1 when valid, 0 at the first failure.
 int ValidateMidiTrans(LineBuffer& memoData, RunLog& log);
 
 // Loads transposerPath(appFolder, name) into `memoData` and validates it. Throws FileError

@@ -10,11 +10,11 @@ FilePaths pathsForFile(const PageOne& page, const std::string& entry) {
     switch (sourceMode(page)) {
     case SourceMode::SingleFile:
         p.SourceFileName = fileNamePart(page.Edit1);
-        p.BaseName = dropLastChars(p.SourceFileName, 4);
+        p.BaseName = baseName(p.SourceFileName);
         p.inputPath = page.Edit1;
         break;
     case SourceMode::Folder:
-        p.BaseName = dropLastChars(entry, 4);
+        p.BaseName = baseName(entry);
         p.inputPath = joinPath(page.Edit1, entry);
         break;
     case SourceMode::FolderWithSubFolders: {

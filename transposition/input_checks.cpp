@@ -4,6 +4,7 @@
 
 #include "files.h"
 #include "paths.h"
+#include "shared_names.h"
 #include "text.h"
 
 #include <map>
@@ -13,40 +14,19 @@ namespace tonalis {
 
 namespace {
 
-// Two files of the run whose new files would have one path, as the file system compares names:
-// the same folder on disk and the same name, in any letter case where the folder's file system
-// ignores it. The CSV file's name differs from the MIDI file's by its extension only, so
+// Two files of the run whose new files would have one path, as the file system compares names
+// (shared_names.h). The CSV file's name differs from the MIDI file's by its extension only, so
 // comparing the MIDI paths covers both.
 std::optional<std::pair<const FilePaths*, const FilePaths*>>
 sharedOutput(const std::vector<FilePaths>& files) {
-    struct Place {
-        std::optional<FileIdentity> folderId;
-        std::string folderText;
-        bool operator<(const Place& o) const {
-            return folderId != o.folderId ? folderId < o.folderId
-                                          : (!folderId && folderText < o.folderText);
-        }
-    };
-    std::map<std::pair<Place, std::string>, const FilePaths*> exact;
-    std::map<std::pair<Place, std::string>, const FilePaths*> folded;
-    std::map<Place, bool> folds;
-    for (const auto& paths : files) {
-        Place place{fileIdentity(paths.targetFolder), paths.targetFolder};
-        if (place.folderId)
-            place.folderText.clear();
-        const std::string name = fileNamePart(paths.midiPath);
-        if (const auto [at, added] = exact.emplace(std::pair{place, name}, &paths); !added)
-            return std::pair{at->second, &paths};
-        const auto [at, added] = folded.emplace(std::pair{place, toUpper(name)}, &paths);
-        if (added)
-            continue;
-        auto known = folds.find(place);
-        if (known == folds.end())
-            known = folds.emplace(place, foldsLetterCase(paths.targetFolder)).first;
-        if (known->second)
-            return std::pair{at->second, &paths};
-    }
-    return std::nullopt;
+    std::vector<NewFileName> names;
+    names.reserve(files.size());
+    for (const auto& paths : files)
+        names.push_back({paths.targetFolder, fileNamePart(paths.midiPath)});
+    const auto shared = sharedNewFiles(names);
+    if (shared.empty())
+        return std::nullopt;
+    return std::pair{&files[shared.front().first], &files[shared.front().second]};
 }
 
 } // namespace

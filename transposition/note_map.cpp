@@ -1,7 +1,6 @@
 #include "note_map.h"
 
 #include "text.h"
-#include "trans_file.h"
 
 #include <algorithm>
 #include <string_view>
@@ -95,30 +94,6 @@ Scan scanLine(std::string_view line, std::string& own) {
     return scan;
 }
 
-bool plainDigits(std::string_view s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// What a note's records become: removed, or their note field replaced by `text` (the target as
-// written when it is plain decimal digits, else its decimal value).
-struct Replacement {
-    bool remove = false;
-    std::string text;
-};
-
-std::array<Replacement, 128> replacements(const NoteMap& noteMap) {
-    std::array<Replacement, 128> out;
-    out[0].remove = true; // note 0 has no entry: an empty note field would be unreadable
-    for (std::size_t n = 1; n < 128; ++n) {
-        const std::string& target = noteMap[n];
-        out[n].remove = target == "0";
-        const auto value = parseInteger(target);
-        out[n].text = plainDigits(target) || !value ? target : std::to_string(*value);
-    }
-    return out;
-}
-
 } // namespace
 
 void DoArrays(LineBuffer& memoData, NoteMap& noteMap) {
@@ -126,15 +101,6 @@ void DoArrays(LineBuffer& memoData, NoteMap& noteMap) {
     memoData.add("12345678901234567890");
     const std::string unlisted = "0";
     std::fill(noteMap.begin() + 1, noteMap.end(), unlisted);
-}
-
-void fillNoteMap(const LineBuffer& memoData, NoteMap& noteMap) {
-    for (const auto& line : memoData.lines()) {
-        const std::int32_t source = toInteger(sourceField(line));
-        // A validated file names sources 1 to 127 only; entry 0 stays unset.
-        if (source >= 1 && source <= 127)
-            noteMap[static_cast<std::size_t>(source)] = targetField(line);
-    }
 }
 
 RecordKind recordKind(std::string_view line) {
@@ -166,7 +132,7 @@ NoteField findNoteField(std::string_view line) {
 int DoSwapMF(const LineBuffer& memoData, LineBuffer& memoView, NoteMap& noteMap, RunLog& log) {
     fillNoteMap(memoData, noteMap);
     log.detail("Washing willies and stains...");
-    const std::array<Replacement, 128> table = replacements(noteMap);
+    const NoteRules rules = noteRules(noteMap);
     int changeCount = 0;
 
     // Lines to remove are marked and taken out in one compaction at the end, so a rewrite that
@@ -182,23 +148,24 @@ int DoSwapMF(const LineBuffer& memoData, LineBuffer& memoView, NoteMap& noteMap,
         // A note number the map has no entry for stays as it is.
         if (note < 0 || note > 127)
             continue;
-        const Replacement& with = table[static_cast<std::size_t>(note)];
-        if (with.remove) {
+        const NoteRule& rule = rules[static_cast<std::size_t>(note)];
+        if (!rule.kept) {
             if (marks.empty())
                 marks.resize(count);
             marks[i] = true;
             continue;
         }
-        if (with.text == scan.noteText)
+        if (!changesText(rule, scan.noteText))
             continue;
-        const std::string noteText =
-            scan.kind == RecordKind::Note && log.verbose() ? std::string(scan.noteText) : "";
+        const bool counted = countsAsChange(
+            scan.kind == RecordKind::Note ? NoteRecord::NoteOnOff : NoteRecord::KeyPressure);
+        const std::string noteText = counted && log.verbose() ? std::string(scan.noteText) : "";
         // The replaced span holds only the note text's bytes and the blanks between them.
-        memoView.replaceBytes(i, scan.start, scan.length, with.text);
-        if (scan.kind != RecordKind::Note)
+        memoView.replaceBytes(i, scan.start, scan.length, rule.text);
+        if (!counted)
             continue;
         if (log.verbose())
-            log.add("Changed midi " + noteText + " for midi " + with.text);
+            log.add("Changed midi " + noteText + " for midi " + rule.text);
         ++changeCount;
     }
     if (!marks.empty())

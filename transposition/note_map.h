@@ -1,9 +1,6 @@
 #pragma once
-// The note map and the remapping of notes in the CSV text of a MIDI file.
-//
-// The map has 128 entries, one per note number. An entry holds the text that replaces the note
-// number (the target field of the transposer line whose source is that note, as written), or
-// "0" for a note that no line lists: its records are removed. Entry 0 is never set.
+// The remapping of notes in the CSV text of a MIDI file, by the note map and the rule table of
+// note_rules.h.
 //
 // In the CSV text a record's type is its third field and a note number its fifth, after the
 // fourth comma. The records rewritten are those whose type, trimmed and in any letter case, is
@@ -12,20 +9,14 @@
 
 #include "line_buffer.h"
 #include "log.h"
+#include "note_rules.h"
 
-#include <array>
 #include <string>
 
 namespace tonalis {
 
-using NoteMap = std::array<std::string, 128>;
-
 // Empties `memoData` down to the line "12345678901234567890" and sets entries 1 to 127 to "0".
 void DoArrays(LineBuffer& memoData, NoteMap& noteMap);
-
-// Sets entry source to the target text for every core line of `memoData`, top to bottom (a
-// later line with the same source wins). Entries no line names keep their text.
-void fillNoteMap(const LineBuffer& memoData, NoteMap& noteMap);
 
 // The note field of a CSV line: the characters after exactly four commas that are neither a
 // comma nor a blank. `start` is the byte offset of the first of them, `length` the number of
@@ -45,12 +36,12 @@ RecordKind recordKind(std::string_view line);
 bool isNoteRecord(std::string_view line);
 
 // Fills the map from `memoData` and rewrites the note number of every note and key-pressure
-// record of `memoView` by the map; the records of unlisted notes (and of note 0) are removed.
-// A target that is not plain decimal digits ("$26", "x1A", "+38") is written as its decimal
-// value; a note whose replacement is its own text is left as it is. A note text that is an
-// integer outside 0-127 leaves its line unchanged; one that is no integer throws ConvertError
-// with nothing removed. Returns the number of note numbers of note records replaced; each is a
-// verbose log line. Key-pressure records move and go with their notes, uncounted and unlogged.
+// record of `memoView` by the rules of the map (note_rules.h): the records of unlisted notes
+// (and of note 0) are removed, a note field is replaced by its rule's text where that changes
+// it. A note text that is an integer outside 0-127 leaves its line unchanged; one that is no
+// integer throws ConvertError with nothing removed. Returns the number of note-on and note-off
+// records changed; each is a verbose log line. Key-pressure records move and go with their
+// notes, uncounted and unlogged.
 int DoSwapMF(const LineBuffer& memoData, LineBuffer& memoView, NoteMap& noteMap, RunLog& log);
 
 } // namespace tonalis

@@ -4,6 +4,7 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "file_plan.h"
+#include "map_file.h"
 #include "map_summary.h"
 #include "new_file.h"
 #include "note_rules.h"
@@ -32,59 +33,50 @@ LineBuffer core(const std::vector<std::string>& lines) {
     return b;
 }
 
-TEST(NoteRules, TargetsAndWhatCountsAsAChange) {
-    const NoteRules rules =
-        noteRules(core({"36   38", "38   36", "42   42", "46   046", "50   $26", "51   x1A",
-                        "52   +52", "60   61", "060  62", "49   57   DEL"}));
-    struct Row {
-        int note;
-        bool kept;
-        int target;
-        bool counted;
-    } rows[] = {
-        {36, true, 38, true}, {38, true, 36, true}, {42, true, 42, false}, {46, true, 46, true},
-        {50, true, 38, true}, {51, true, 26, true}, {52, true, 52, false}, {60, true, 62, true},
-        {49, true, 57, true}, {0, false, 0, false}, {40, false, 0, false}, {127, false, 0, false},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.note);
-        const NoteRule& rule = rules[static_cast<std::size_t>(r.note)];
-        EXPECT_EQ(rule.kept, r.kept);
-        if (r.kept) {
-            EXPECT_EQ(rule.target, r.target);
-            EXPECT_EQ(rule.counted, r.counted);
-        }
-    }
-}
-
-TEST(NoteRules, TheWindowsValidationAndMessages) {
+TEST(MapFile, TheWindowsValidationAndMessagesWithTheLineThatFailed) {
     TempFolder t;
     struct Row {
         const char* name;
         std::string text;
         std::string error;
+        std::optional<std::uint64_t> line;
     } rows[] = {
         {"duplicate", transposerText({"36   38", "36   40"}),
-         "Error - Source 36 duplicated in another line"},
-        {"no footer", "1234567890\r\n36   38\r\n", "Error - check Header or Footer in Trans file"},
-        {"target", transposerText({"36   200"}), "Error - Target 200 out of index..."},
+         "Error - Source 36 duplicated in another line", 2},
+        {"no footer", "1234567890\r\n36   38\r\n", "Error - check Header or Footer in Trans file",
+         std::nullopt},
+        {"no header", "12345678\r\n36   38\r\nEND\r\n",
+         "Error - check Header or Footer in Trans file", 1},
+        {"a second footer", "123456789\r\n36   38\r\nEND\r\nfree\r\nENDING\r\n",
+         "Error - check Header or Footer in Trans file", 5},
+        {"target", transposerText({"36   200"}), "Error - Target 200 out of index...", 2},
+        {"the lowest faulty line", transposerText({"36   38", "3x   40", "40   41", "x    38"}),
+         "Error - Source x is not an Integer...", 5},
+        {"empty line", transposerText({"36   38", "", "40   41"}),
+         "Error - Empty lines in core code...", 3},
         {"range", transposerText({"49   57   DEL", "50   40"}),
-         "Error - RANGE from 49 contains a source in another line"},
+         "Error - RANGE from 49 contains a source in another line", 2},
+        {"range below", transposerText({"50   40", "49   57   DEL"}),
+         "Error - RANGE from 49 contains a source in another line", 3},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         writeText(t / "map.txt", r.text);
         LineBuffer lines;
-        std::string error;
-        EXPECT_FALSE(loadTransposerFile((t / "map.txt").string(), lines, error));
-        EXPECT_EQ(error, r.error);
+        const auto failure = loadTransposerFile((t / "map.txt").string(), lines);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(mapFailureText(*failure), r.error);
+        EXPECT_EQ(failure->what, Failure::What::Invalid);
+        EXPECT_EQ(failure->file, (t / "map.txt").string());
+        EXPECT_EQ(failure->line, r.line);
     }
     LineBuffer lines;
-    std::string error;
-    EXPECT_FALSE(loadTransposerFile((t / "missing.txt").string(), lines, error));
-    EXPECT_EQ(error, "no such file");
-    EXPECT_FALSE(loadTransposerFile(t.path().string(), lines, error));
-    EXPECT_EQ(error, "not a regular file");
+    const auto missing = loadTransposerFile((t / "missing.txt").string(), lines);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(mapFailureText(*missing), "no such file");
+    const auto folder = loadTransposerFile(t.path().string(), lines);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(mapFailureText(*folder), "not a regular file");
 }
 
 // Channel 10 drums and a channel 1 melody with key pressure, a text event that names a record
@@ -124,7 +116,7 @@ TEST(RemapBytes, MovesNotesAndTheirKeyPressureAndDropsTheRest) {
     conv::Output out;
     const FileResult r = remapBytes(in, rules, kAllChannels, out);
     EXPECT_EQ(r.status, FileStatus::Written);
-    EXPECT_EQ(r.changes, 6u); // three records on each channel
+    EXPECT_EQ(r.changes, 4u); // two note records on each channel; key pressure does not count
     EXPECT_EQ(csvOf(out.memory()), "0, 0, Header, 1, 2, 96\n"
                                    "1, 0, Start_track\n"
                                    "1, 0, Text_t, \"Note_on_c, 1, 36, 100 DELETE_ME\"\n"
@@ -164,14 +156,21 @@ TEST(RemapBytes, NothingChangedMeansNoNewFile) {
     struct Row {
         const char* name;
         std::vector<std::string> map;
+        std::string csv = kMixed;
     } rows[] = {{"identity", {"36   36", "40   40"}},
                 {"only removals", {}},
-                {"a hexadecimal target equal to its note", {"36   $24"}}};
+                {"a hexadecimal target equal to its note", {"36   $24"}},
+                // Key pressure follows its note but does not decide.
+                {"only key pressure moves",
+                 {"36   38", "40   40"},
+                 "0, 0, Header, 1, 1, 96\n1, 0, Start_track\n"
+                 "1, 0, Note_on_c, 9, 40, 100\n1, 10, Poly_aftertouch_c, 9, 36, 50\n"
+                 "1, 20, Note_off_c, 9, 40, 0\n1, 96, End_track\n0, 0, End_of_file\n"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         conv::Output out;
         const FileResult result =
-            remapBytes(midiOf(kMixed), noteRules(core(r.map)), kAllChannels, out);
+            remapBytes(midiOf(r.csv), noteRules(core(r.map)), kAllChannels, out);
         EXPECT_EQ(result.status, FileStatus::Unchanged);
         EXPECT_EQ(result.changes, 0u);
     }
@@ -183,7 +182,9 @@ TEST(RemapBytes, DamageFailsWithItsPlace) {
                            96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0x90, 36};
     const FileResult r = remapBytes(damaged, noteRules(core({"36   38"})), kAllChannels, out);
     EXPECT_EQ(r.status, FileStatus::Failed);
-    EXPECT_EQ(r.error, "byte 22: truncated event: track 1 ends inside it");
+    ASSERT_TRUE(r.failure.has_value());
+    EXPECT_EQ(r.failure->byte, 22u);
+    EXPECT_EQ(failureText(*r.failure), "byte 22: truncated event: track 1 ends inside it");
 }
 
 TEST(RemapBytes, NoCutOfAFileGoesWithoutAWord) {
@@ -197,7 +198,8 @@ TEST(RemapBytes, NoCutOfAFileGoesWithoutAWord) {
         const FileResult r = remapBytes({whole.data(), size}, rules, kAllChannels, out);
         const std::string message = fileMessage(r);
         if (r.status == FileStatus::Failed) {
-            EXPECT_EQ(message, r.error);
+            ASSERT_TRUE(r.failure.has_value());
+            EXPECT_EQ(message, failureText(*r.failure));
             continue;
         }
         EXPECT_TRUE(r.damaged);
@@ -370,8 +372,8 @@ TEST(RemapFile, ASourceSwappedAfterTheListingFailsWithoutWaitingOrReadingForever
         const auto results = runRemap(plan.files, settings);
         const std::string refused = "cannot read: Not a regular file";
         // In the plan's order: good.mid, pipe.mid, zero.mid.
-        return results[0].status == FileStatus::Written && results[1].error == refused &&
-               results[2].error == refused;
+        return results[0].status == FileStatus::Written && fileMessage(results[1]) == refused &&
+               fileMessage(results[2]) == refused;
     });
     EXPECT_TRUE(outcome.passed) << outcome.what();
 }

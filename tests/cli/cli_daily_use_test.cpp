@@ -4,8 +4,8 @@
 
 #include "cli_support.h"
 
+#include "map_file.h"
 #include "map_summary.h"
-#include "note_rules.h"
 #include "suggest.h"
 #include "work_folder.h"
 
@@ -159,8 +159,8 @@ TEST(MapSummary, OneLineWithTheFirstLineOfTheComment) {
              {"m.txt", "2 moved, 1 kept, 125 removed: General MIDI onto the kit"},
              {"bare.txt", "1 moved, 0 kept, 127 removed"}}) {
         tonalis::LineBuffer core, whole;
-        std::string error;
-        ASSERT_TRUE(tonalis::cli::loadTransposerFile((t / name).string(), core, error)) << error;
+        const auto failure = tonalis::cli::loadTransposerFile((t / name).string(), core);
+        ASSERT_FALSE(failure) << tonalis::cli::mapFailureText(*failure);
         whole.load((t / name).string());
         EXPECT_EQ(tonalis::cli::describeMapInOneLine(core, whole), expected);
     }

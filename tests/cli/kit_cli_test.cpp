@@ -14,12 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace clitest;
+using tonalis::NoteRules;
 using tonalis::cli::FileResult;
 using tonalis::cli::FileStatus;
 using tonalis::cli::kAllChannels;
 using tonalis::cli::learnMap;
 using tonalis::cli::LearntMap;
-using tonalis::cli::NoteRules;
 using tonalis::cli::remapBytes;
 namespace conv = tonalis::conv;
 
@@ -50,7 +50,8 @@ NoteRules randomRules(std::mt19937& random) {
         if (dice < 2)
             continue; // removed
         const int target = dice < 4 ? static_cast<int>(n) : targets[random() % targets.size()];
-        rules[n] = {true, static_cast<std::uint8_t>(target), target != static_cast<int>(n)};
+        rules[n] = {true, static_cast<std::uint8_t>(target), std::to_string(target),
+                    target != static_cast<int>(n)};
     }
     return rules;
 }

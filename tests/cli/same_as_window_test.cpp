@@ -58,17 +58,20 @@ struct WindowRun : tonalis::test::RunHarness {
     }
 };
 
-// Runs both over `sources` (copied into one folder) and compares every new file byte for byte.
-void expectSameAsWindow(const std::vector<fs::path>& sources, const std::string& mapText) {
+// Runs both over `sources` (copied into one folder, each under a name of its own, or under the
+// name given in `names`) and compares every new file byte for byte.
+void expectSameAsWindow(const std::vector<fs::path>& sources, const std::string& mapText,
+                        const std::vector<std::string>& names = {}) {
     WindowRun window;
     const fs::path root = window.root.path();
     const fs::path src = root / "src", byWindow = root / "window", byCli = root / "cli";
     fs::create_directories(src);
-    int i = 0;
-    for (const fs::path& s : sources) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%03d_", i++);
-        fs::copy_file(s, src / (prefix + s.filename().string()));
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "%03zu_", i);
+        const std::string name =
+            i < names.size() ? names[i] : prefix + sources[i].filename().string();
+        fs::copy_file(sources[i], src / name);
     }
     window.runFolder(src, byWindow, mapText);
     ASSERT_FALSE(window.logLines().empty());
@@ -118,12 +121,13 @@ INSTANTIATE_TEST_SUITE_P(Maps, SameAsWindow, testing::ValuesIn(mapCases()),
                          });
 
 // Records that the window's run chooses by their record type alone, each case on two files
-// (a folder run needs two).
-void expectSameAsWindowOn(const std::string& csv, const std::vector<std::string>& core) {
+// (a folder run needs two), named as given.
+void expectSameAsWindowOn(const std::string& csv, const std::vector<std::string>& core,
+                          const std::vector<std::string>& names = {"a.mid", "b.mid"}) {
     TempFolder t;
     midiFromCsv(t.path() / "a.mid", csv);
     midiFromCsv(t.path() / "b.mid", csv);
-    expectSameAsWindow({t.path() / "a.mid", t.path() / "b.mid"}, transposerText(core));
+    expectSameAsWindow({t.path() / "a.mid", t.path() / "b.mid"}, transposerText(core), names);
 }
 
 const std::string kHead = "0, 0, Header, 1, 1, 96\n1, 0, Start_track\n";
@@ -137,6 +141,25 @@ TEST(SameAsWindowByRecordType, KeyPressureFollowsItsNote) {
                              "1, 20, Note_off_c, 9, 36, 0\n" +
                              kTail,
                          {"36   38"});
+}
+
+// Only key pressure would move: no note-on or note-off record changes, so no new file.
+TEST(SameAsWindowByRecordType, KeyPressureAloneMakesNoNewFile) {
+    expectSameAsWindowOn(kHead +
+                             "1, 0, Note_on_c, 9, 40, 100\n"
+                             "1, 10, Poly_aftertouch_c, 9, 36, 50\n"
+                             "1, 20, Note_off_c, 9, 40, 0\n" +
+                             kTail,
+                         {"36   38", "40   40"});
+}
+
+// A file named just ".mid" is a MIDI file of the folder; its new file is the suffix alone.
+TEST(SameAsWindowByName, AFileNamedJustDotMid) {
+    expectSameAsWindowOn(kHead +
+                             "1, 0, Note_on_c, 9, 36, 100\n"
+                             "1, 20, Note_off_c, 9, 36, 0\n" +
+                             kTail,
+                         {"36   38"}, {".mid", "b.MID"});
 }
 
 TEST(SameAsWindowByRecordType, TextThatNamesARecordTypeIsText) {

@@ -453,7 +453,7 @@ TEST(MapPicture, ValidSvgWhoseArrowsAreTheMap) {
         for (const pugi::xpath_node& n : doc.select_nodes("//path[@data-source]"))
             arrows[n.node().attribute("data-source").as_int()] =
                 n.node().attribute("data-target").as_int();
-        const tonalis::cli::NoteRules rules = tonalis::cli::noteRules([&] {
+        const tonalis::NoteRules rules = tonalis::noteRules([&] {
             LineBuffer b;
             for (const std::string& l : input.coreLines)
                 b.add(l);

@@ -1,7 +1,7 @@
 #include "macro_check.h"
 
 #include "files.h"
-#include "macro_passes.h"
+#include "macro_body.h"
 #include "trans_file.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +18,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The macro body the passes write for these core lines.
+// The macro the passes write for these core lines.
 Lines macroOf(const Lines& core) {
-    LineBuffer data, view, logLines;
+    LineBuffer data;
     for (const auto& line : core)
         data.add(line);
-    RunLog log(logLines);
-    PrepDeleteMA(data, view, log);
-    DoPitchUP(data, view);
-    DOWNdelete(data, log);
-    DoPitchDOWN(data, view);
-    return view.lines();
+    return buildMacro(data, {"t", "g", "d"}).lines();
 }
 
 Lines warningsFor(const Lines& core) {

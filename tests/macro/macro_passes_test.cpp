@@ -1,5 +1,7 @@
 #include "macro_passes.h"
 
+#include "macro_body.h"
+
 #include "files.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +29,7 @@ struct Passes {
     explicit Passes(const Lines& core, bool verbose = false) : data(bufferOf(core)) {
         log.setVerbose(verbose);
     }
-    void run() {
-        PrepDeleteMA(data, view, log);
-        DoPitchUP(data, view);
-        DOWNdelete(data, log);
-        DoPitchDOWN(data, view);
-    }
+    void run() { addMacroCommands(data, view, log); }
 };
 
 // The commands of a macro body in short: "D" Deselect All, "X" Delete, "S a..b" Select Notes

@@ -71,6 +71,27 @@ TEST(Paths, JoinAndDrop) {
     EXPECT_EQ(dropLastChars("ab", 4), "");
 }
 
+TEST(Paths, MidiNamesAndBaseNames) {
+    const struct {
+        std::string name;
+        bool midi;
+        std::string base;
+    } rows[] = {
+        {"Song.mid", true, "Song"},
+        {"Song.MiD", true, "Song"},
+        {".mid", true, ""},
+        {"a.midi", false, "a."},
+        {"mid", false, ""},
+        {"Song.mid.txt", false, "Song.mid"},
+        {"Ren\xE9.MID", true, "Ren\xE9"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(isMidiName(row.name), row.midi);
+        EXPECT_EQ(baseName(row.name), row.base);
+    }
+}
+
 TEST(Paths, DropLastCharsTakesAnyBytes) {
     // A file name is bytes: a byte that starts no well-formed UTF-8 character is one character,
     // and never takes the ASCII bytes after it along.
