@@ -177,7 +177,8 @@ pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
 window=
 for _ in $(seq 1 600); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Dravel.s Tonalis/ { print $1; exit }')
+    # The main window carries the program's class ("tonalis"), the toolkit's helper windows none.
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/\("tonalis" / { print $1; exit }')
     [ -n "$window" ] && break
     sleep 0.1
 done
