@@ -12,6 +12,7 @@ run_packages=(
     qt6-base-dev                      # the window
     libqt6svg6                        # the window's icon (Qt's SVG icon engine)
     libcli11-dev nlohmann-json3-dev   # the command line: its options and its JSON report
+    libpugixml-dev                    # MIDNAM kit layouts (XML) for the command line
     fonts-dejavu-core                 # text in the window where no other font is installed
 )
 test_packages=(
@@ -21,6 +22,7 @@ test_packages=(
     clang-14 libclang-rt-14-dev       # fuzzers (libFuzzer with sanitizers)
     python3 python3-mido              # an independent MIDI reader for the tests
     openttd-openmsx mma               # real MIDI files nobody here wrote, for the converter tests
+    librsvg2-bin                      # renders the map picture of the docs to PNG
     dpkg-dev file desktop-file-utils  # the Debian package: its dependencies and desktop entry
     help2man                          # the package's manual pages, from the programs' --help
     lintian appstream                 # checks of the package and of its AppStream metadata
