@@ -6,22 +6,29 @@
 #include "UnitHelp.h"
 #include "display_check.h"
 #include "handler_guard.h"
+#include "quiet_messages.h"
 #include "start_check.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 
 int main(int, char* argv[]) {
-    if (const auto message = tonalis::missingDisplayMessage()) {
+    auto message = tonalis::missingDisplayMessage();
+    if (!message)
+        message = tonalis::unreachableDisplayMessage();
+    if (message) {
         std::fprintf(stderr, "%s\n", message->c_str());
         return 1;
     }
+    tonalis::quietenToolkitMessages();
     // Only the program's name is handed on: no argument reaches the toolkit either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     QCoreApplication::setApplicationName(QString::fromUtf8(tonalis::kApplicationTitle));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tonalis.svg")));
     if (tonalis::startCheckRequested())
         return tonalis::runStartCheck();
 

@@ -109,6 +109,18 @@ std::string macroFolder(const std::string& home, PathStyle style) {
     return home + "/Documents/Studio One/Macros";
 }
 
+std::string macroSaveFolder(const std::string& home,
+                            const std::function<bool(const std::string&)>& isFolder,
+                            PathStyle style) {
+    const std::string macros = macroFolder(home, style);
+    if (style == PathStyle::Windows || home.empty() || isFolder(macros))
+        return macros;
+    for (const std::string& candidate : {home + "/Documents", home})
+        if (isFolder(candidate))
+            return candidate;
+    return macros;
+}
+
 std::string macroFileName(std::string_view title, PathStyle style) {
     static constexpr std::string_view kNotOnWindows = "\\:*?\"<>|";
     std::string name;

@@ -11,6 +11,7 @@
 #include "line_buffer.h"
 #include "paths.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,13 @@ std::string homeVariable(PathStyle style = kNativeStyle);
 // "C:" + value + "\Documents\Studio One\Macros" on Windows (the drive is always C:),
 // value + "/Documents/Studio One/Macros" elsewhere. An empty value leaves the rest as it is.
 std::string macroFolder(const std::string& home, PathStyle style = kNativeStyle);
+
+// The folder the macro's save dialog opens in. On Windows always macroFolder(home). Elsewhere
+// the DAW may not be installed, so its macro folder may be missing: then the first of
+// home + "/Documents" and home that `isFolder` finds, and macroFolder(home) when neither is.
+std::string macroSaveFolder(const std::string& home,
+                            const std::function<bool(const std::string&)>& isFolder,
+                            PathStyle style = kNativeStyle);
 
 // The file name the save dialog proposes for a macro titled `title`: the title itself, with
 // every character that cannot stand in a file name of this platform replaced by "_" ("/" and

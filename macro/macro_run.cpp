@@ -1,6 +1,7 @@
 #include "macro_run.h"
 
 #include "environment.h"
+#include "files.h"
 #include "macro_body.h"
 #include "macro_check.h"
 #include "macro_file.h"
@@ -45,7 +46,7 @@ void MacroRun::Button4Click() {
 
     std::string home;
     ReadEnvironmentVariable(homeVariable(), home);
-    SaveDialog1_.initialDir = macroFolder(home);
+    SaveDialog1_.initialDir = macroSaveFolder(home, folderExists);
     if (page_.CheckBox2)
         SaveDialog1_.fileName = proposed;
     if (dialogs_.saveFile(SaveDialog1_))

@@ -11,6 +11,10 @@ inline constexpr bool kWindowsNeedADisplayServer = false;
 inline constexpr bool kWindowsNeedADisplayServer = true;
 #endif
 
+// True when an X display of that name can be opened now, or when that cannot be told (no
+// libxcb, the library Qt's X platform connects with; a system without X).
+bool canOpenXDisplay(const std::string& display);
+
 // The value of an environment variable; empty when it is not set or set to nothing.
 void ReadEnvironmentVariable(const std::string& name, std::string& value);
 

@@ -87,3 +87,46 @@ TEST_F(WindowTest, TheMacroIsSavedUnderTheNameInTheDialogAndTheLog) {
     }
     qputenv(homeVariable().c_str(), oldHome);
 }
+
+TEST_F(WindowTest, WithoutTheDawsMacroFolderTheDialogOpensAndSavesInDocuments) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows always opens the DAW's macro folder";
+#endif
+    put("transposer/map.txt", "123456789012345678901234567890\r\n"
+                              "36   38   100\r\n"
+                              "END\r\n");
+    const fs::path documents = folder / "home/Documents";
+    fs::create_directories(documents);
+    const QByteArray oldHome = qgetenv(homeVariable().c_str());
+    qputenv(homeVariable().c_str(), QByteArray::fromStdString(folder / "home"));
+    QtDialogs qtDialogs;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    PageTwo page;
+    page.ComboBox2 = "map.txt";
+    page.Edit4 = "Kit";
+    Memos memos;
+    RunLog log(memos.MemoLog);
+    SaveDialogState SaveDialog1 = makeSaveDialog1();
+    MacroRun run(folder.path().string(), page, memos, log, qtDialogs, SaveDialog1);
+
+    QString shownFolder;
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        confirm.stop();
+        shownFolder = dialog->directory().absolutePath();
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    confirm.start(10);
+    run.Button4Click();
+    qputenv(homeVariable().c_str(), oldHome);
+
+    EXPECT_EQ(fs::path(shownFolder.toStdString()), documents);
+    EXPECT_EQ(SaveDialog1.fileName, (documents / "Kit.studioonemacro").string());
+    EXPECT_EQ(filesIn(documents), std::set<std::string>{"Kit.studioonemacro"});
+    EXPECT_FALSE(fs::exists(folder / "home/Documents/Studio One"));
+}

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace tonalis;
 
@@ -53,6 +56,33 @@ TEST(MacroFile, MacroFolderForBothStyles) {
     EXPECT_EQ(macroFolder("/home/anna", PathStyle::Posix),
               "/home/anna/Documents/Studio One/Macros");
     EXPECT_EQ(macroFolder("", PathStyle::Posix), "/Documents/Studio One/Macros");
+}
+
+TEST(MacroFile, TheSaveDialogOpensInTheFirstFolderThatExists) {
+    const std::string macros = "/home/anna/Documents/Studio One/Macros";
+    struct Case {
+        std::set<std::string> folders;
+        std::string posix;
+    } cases[] = {
+        {{macros, "/home/anna/Documents", "/home/anna"}, macros},
+        {{"/home/anna/Documents", "/home/anna"}, "/home/anna/Documents"},
+        {{"/home/anna"}, "/home/anna"},
+        {{}, macros},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.posix);
+        std::vector<std::string> asked;
+        const auto isFolder = [&](const std::string& path) {
+            asked.push_back(path);
+            return c.folders.count(path) > 0;
+        };
+        EXPECT_EQ(macroSaveFolder("/home/anna", isFolder, PathStyle::Posix), c.posix);
+        // Windows keeps the DAW's folder whatever exists, without looking.
+        asked.clear();
+        EXPECT_EQ(macroSaveFolder("\\Users\\anna", isFolder, PathStyle::Windows),
+                  "C:\\Users\\anna\\Documents\\Studio One\\Macros");
+        EXPECT_TRUE(asked.empty());
+    }
 }
 
 TEST(MacroFile, TheTitleBecomesAFileNameOfThePlatform) {

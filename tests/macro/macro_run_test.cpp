@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tonalis;
@@ -92,6 +94,27 @@ TEST_F(MacroRunTest, CancelledDialogWritesNothingAndStillFinishes) {
     EXPECT_EQ(shown.filter, "Studio One Macro|*.studioonemacro");
     EXPECT_EQ(shown.defaultExt, ".studioonemacro");
     EXPECT_EQ(app.entries(), Lines{"transposer"});
+}
+
+TEST_F(MacroRunTest, WithoutTheDawsMacroFolderTheDialogOpensInDocumentsOrHome) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows always opens the DAW's macro folder";
+#endif
+    const std::filesystem::path home = app.path() / "home";
+    // FOLDER MADE | FOLDER THE DIALOG OPENS IN (made one after the other, deepest last)
+    const std::pair<std::filesystem::path, std::filesystem::path> steps[] = {
+        {home, home},
+        {home / "Documents", home / "Documents"},
+        {home / "Documents/Studio One/Macros", home / "Documents/Studio One/Macros"},
+    };
+    for (const auto& [made, opened] : steps) {
+        SCOPED_TRACE(made.string());
+        std::filesystem::create_directories(made);
+        dialogs.saveRequests.clear();
+        run.Button4Click();
+        ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+        EXPECT_EQ(dialogs.saveRequests[0].initialDir, opened.string());
+    }
 }
 
 TEST_F(MacroRunTest, VerboseRunLogsEveryStep) {

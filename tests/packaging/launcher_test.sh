@@ -204,6 +204,15 @@ bad_arguments)
     [[ "$out" == *"--workfolder DIR"* ]] || fail "--help does not name --workfolder"
     ;;
 
+version)
+    # Answered by the launcher itself: no folder is made and no window started.
+    start -- --version
+    expect_eq "status" "$status" 0
+    [[ "$out" =~ ^tonalis\ [0-9]+(\.[0-9]+)+$ ]] || fail "version: got [$out]"
+    expect_eq "messages" "$err" ""
+    [ -e "$default_folder" ] && fail "--version made the working folder"
+    ;;
+
 unwritable_home)
     # Root writes anywhere; without the capabilities that allow it, it keeps to the
     # permission bits like any user.

@@ -56,9 +56,15 @@ contents)
         "-rwxr-xr-x ./usr/libexec/tonalis/Csvmidi.exe"
         "-rw-r--r-- ./usr/share/applications/tonalis.desktop"
         "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/tonalis.svg"
+        "-rw-r--r-- ./usr/share/metainfo/org.tonalis.tonalis.metainfo.xml"
+        "-rw-r--r-- ./usr/share/doc/tonalis/copyright"
+        "-rw-r--r-- ./usr/share/doc/tonalis/changelog.Debian.gz"
+        "-rw-r--r-- ./usr/share/lintian/overrides/tonalis"
+        "-rw-r--r-- ./usr/share/man/man1/tonalis.1.gz"
     )
     if [ "$with_cli" = 1 ]; then
         expected+=("-rwxr-xr-x ./usr/bin/tonalis-cli"
+            "-rw-r--r-- ./usr/share/man/man1/tonalis-cli.1.gz"
             "-rw-r--r-- ./usr/share/bash-completion/completions/tonalis-cli"
             "-rw-r--r-- ./usr/share/zsh/vendor-completions/_tonalis-cli")
     fi
@@ -121,6 +127,74 @@ desktop_entry)
     expect_eq "Exec" "$(sed -n 's/^Exec=//p' "$entry")" tonalis
     expect_eq "Icon" "$(sed -n 's/^Icon=//p' "$entry")" tonalis
     [ -x "$root/usr/bin/tonalis" ] || fail "no launcher on the PATH"
+    ;;
+
+lintian)
+    # Every tag lintian shows is printed; errors and warnings fail (the overrides it honours
+    # say why they are there).
+    lintian --info --display-info --fail-on error,warning "$(package)" ||
+        fail "lintian reports errors or warnings"
+    ;;
+
+metadata)
+    unpack
+    deb=$(package)
+    version=$(dpkg-deb --field "$deb" Version)
+    metainfo=$root/usr/share/metainfo/org.tonalis.tonalis.metainfo.xml
+    appstreamcli validate --no-net --strict --pedantic "$metainfo" || fail "appstreamcli validate"
+    # The newest release names the program's version, the changelog's newest entry the
+    # package's (VERSION-REVISION).
+    expect_eq "release in the metadata" \
+        "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)" "${version%-*}"
+    expect_eq "changelog" "$(zcat "$root/usr/share/doc/tonalis/changelog.Debian.gz" |
+        sed -n '1s/^tonalis (\([^)]*\)).*/\1/p')" "$version"
+    # The screenshots are the pictures in docs/.
+    while IFS= read -r picture; do
+        [ -f "$source/docs/$picture" ] || fail "screenshot $picture is not in docs/"
+    done < <(sed -n 's|.*<image[^>]*>.*/docs/\([^<]*\)</image>.*|\1|p' "$metainfo")
+    # The manual pages name the programs' options as --help gives them.
+    man_text() { MANWIDTH=200 man -l "$1" 2>/dev/null || zcat "$1"; }
+    tonalis_page=$(man_text "$root/usr/share/man/man1/tonalis.1.gz")
+    for option in --workfolder --version TONALIS_WORKFOLDER; do
+        [[ "$tonalis_page" == *"$option"* ]] || fail "tonalis(1) does not name $option"
+    done
+    if [ "$with_cli" = 1 ]; then
+        cli_page=$(man_text "$root/usr/share/man/man1/tonalis-cli.1.gz")
+        for option in remap macro check --map --recursive --channel --dry-run --title; do
+            [[ "$cli_page" == *"$option"* ]] || fail "tonalis-cli(1) does not name $option"
+        done
+    fi
+    ;;
+
+window_icon)
+    # The window started from the package on a virtual display carries its icon.
+    unpack
+    home="$tmp/home of user"
+    mkdir -p "$home"
+    cat >"$tmp/on_display.sh" <<'EOF'
+root=$1
+home=$2
+env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
+    "$root/usr/bin/tonalis" >/dev/null 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+window=
+for _ in $(seq 1 600); do
+    # The main window carries the program's class ("tonalis"), the toolkit's helper windows none.
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/\("tonalis" / { print $1; exit }')
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+if [ -z "$window" ]; then
+    echo "no window appeared"
+    exit 1
+fi
+xprop -id "$window" _NET_WM_ICON | head -c 200
+printf '\n'
+EOF
+    out=$(xvfb-run -a -s "-screen 0 1024x768x24" bash "$tmp/on_display.sh" "$root" "$home" 2>&1)
+    echo "$out"
+    [[ "$out" == *"_NET_WM_ICON(CARDINAL) = "* ]] || fail "the window has no icon: $out"
     ;;
 
 *)
