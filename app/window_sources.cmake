@@ -8,7 +8,7 @@ list(APPEND UI_SOURCES
     run_block.cpp
     selection.cpp
     display_check.cpp)
-list(APPEND UI_LIBS transposition macro)
+list(APPEND UI_LIBS transposition macro tonalis_version)
 
 include(${CMAKE_CURRENT_LIST_DIR}/platform/desktop_kits.cmake)
 

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "progress.h"
+#include "version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -45,7 +46,7 @@ int run(int argc, char** argv) {
                  "file, writes Studio One macros, checks transposer files.",
                  "tonalis-cli"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "tonalis-cli 2.1");
+    app.set_version_flag("--version", "tonalis-cli " TONALIS_VERSION);
 
     RemapOptions remap;
     CLI::App* remapApp = app.add_subcommand(
