@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (warnings are errors).
+# Configures and builds into build/ with the `linux` preset (warnings are errors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONALIS_WERROR=ON
-cmake --build build -j"$(nproc)"
+cmake --preset linux
+cmake --build --preset linux -j"$(nproc)"
