@@ -35,10 +35,10 @@ TEST_F(WindowTest, TheMacroIsSavedUnderTheNameInTheDialogAndTheLog) {
     put("transposer/map.txt", "123456789012345678901234567890\r\n"
                               "36   38   100\r\n"
                               "END\r\n");
-    const fs::path macros = folder / "home/Documents/Studio One/Macros";
+    const fs::path macros = folder_ / "home/Documents/Studio One/Macros";
     fs::create_directories(macros);
     const QByteArray oldHome = qgetenv(homeVariable().c_str());
-    qputenv(homeVariable().c_str(), QByteArray::fromStdString(folder / "home"));
+    qputenv(homeVariable().c_str(), QByteArray::fromStdString(folder_ / "home"));
     // Another macro that a misread name would replace.
     writeFile((macros / "A.studioonemacro").string(), "another macro");
     QtDialogs qtDialogs;
@@ -57,7 +57,7 @@ TEST_F(WindowTest, TheMacroIsSavedUnderTheNameInTheDialogAndTheLog) {
         Memos memos;
         RunLog log(memos.MemoLog);
         SaveDialogState SaveDialog1 = makeSaveDialog1();
-        MacroRun run(folder.path().string(), page, memos, log, qtDialogs, SaveDialog1);
+        MacroRun run(folder_.path().string(), page, memos, log, qtDialogs, SaveDialog1);
 
         // Confirms the dialog as it opens, noting the name it shows.
         QString shown;
