@@ -8,6 +8,7 @@
 #include "pictures.h"
 #include "run_block.h"
 #include "setup_file.h"
+#include "version.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,7 +28,7 @@ using namespace tonalis;
 
 namespace {
 
-constexpr const char* kCaption = "Dravel's Tonalis v2.1";
+constexpr const char* kCaption = "Dravel's Tonalis v" TONALIS_VERSION;
 constexpr const char* kNoMidicsv =
     "  Missing file!   \r\r No Midicsv.exe... Please refer to README.html ";
 constexpr const char* kNoSetup =

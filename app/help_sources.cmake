@@ -1,2 +1,3 @@
-# The help window and the rich-text reader it shows its document with.
-list(APPEND UI_SOURCES UnitHelp.cpp rtf_reader.cpp)
+# The help window; it shows its document with the rich-text reader.
+list(APPEND UI_SOURCES UnitHelp.cpp)
+list(APPEND UI_LIBS richtext)

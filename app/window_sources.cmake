@@ -9,7 +9,7 @@ list(APPEND UI_SOURCES
     selection.cpp
     display_check.cpp
     quiet_messages.cpp)
-list(APPEND UI_LIBS transposition macro ${CMAKE_DL_LIBS}) # the display check loads libxcb
+list(APPEND UI_LIBS transposition macro tonalis_version)
 
 include(${CMAKE_CURRENT_LIST_DIR}/platform/desktop_kits.cmake)
 

@@ -6,6 +6,7 @@
 #include "console.h"
 #include "kit_cli.h"
 #include "maps_command.h"
+#include "version.h"
 
 #include <CLI/CLI.hpp>
 

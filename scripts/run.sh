@@ -39,8 +39,7 @@ esac
 
 bash scripts/install-deps.sh --run
 if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONALIS_WERROR=ON \
-        -DTONALIS_BUILD_TESTS=OFF -DTONALIS_BUILD_BENCH=OFF
+    cmake --preset linux -DTONALIS_BUILD_TESTS=OFF -DTONALIS_BUILD_BENCH=OFF
 else
     cmake -S . -B build
 fi

@@ -230,20 +230,20 @@ TEST_F(WindowTest, EveryUserActionOnSourceAndTarget) {
     for (const auto& a : actions) {
         SCOPED_TRACE(a.what);
         w.writeSelection(a.before);
-        dialogs.boxes.clear();
-        dialogs.openAnswers = a.openAnswers;
-        dialogs.folderAnswers = a.folderAnswers;
+        dialogs_.boxes.clear();
+        dialogs_.openAnswers = a.openAnswers;
+        dialogs_.folderAnswers = a.folderAnswers;
 
         a.act(w);
 
         expectSame(w.readSelection(), a.after);
-        ASSERT_EQ(dialogs.boxes.size(), a.warnings);
-        for (const auto& box : dialogs.boxes) {
+        ASSERT_EQ(dialogs_.boxes.size(), a.warnings);
+        for (const auto& box : dialogs_.boxes) {
             EXPECT_EQ(box.kind, BoxKind::Warning);
             EXPECT_EQ(box.text, " Other target folder not available with multiple files  \r\r "
                                 "Select Same folder... ");
         }
-        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(errors_.empty());
     }
 }
 

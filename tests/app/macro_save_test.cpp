@@ -35,10 +35,10 @@ TEST_F(WindowTest, TheMacroIsSavedUnderTheNameInTheDialogAndTheLog) {
     put("transposer/map.txt", "123456789012345678901234567890\r\n"
                               "36   38   100\r\n"
                               "END\r\n");
-    const fs::path macros = folder / "home/Documents/Studio One/Macros";
+    const fs::path macros = folder_ / "home/Documents/Studio One/Macros";
     fs::create_directories(macros);
     const QByteArray oldHome = qgetenv(homeVariable().c_str());
-    qputenv(homeVariable().c_str(), QByteArray::fromStdString(folder / "home"));
+    qputenv(homeVariable().c_str(), QByteArray::fromStdString(folder_ / "home"));
     // Another macro that a misread name would replace.
     writeFile((macros / "A.studioonemacro").string(), "another macro");
     QtDialogs qtDialogs;
@@ -57,7 +57,7 @@ TEST_F(WindowTest, TheMacroIsSavedUnderTheNameInTheDialogAndTheLog) {
         Memos memos;
         RunLog log(memos.MemoLog);
         SaveDialogState SaveDialog1 = makeSaveDialog1();
-        MacroRun run(folder.path().string(), page, memos, log, qtDialogs, SaveDialog1);
+        MacroRun run(folder_.path().string(), page, memos, log, qtDialogs, SaveDialog1);
 
         // Confirms the dialog as it opens, noting the name it shows.
         QString shown;
@@ -90,15 +90,15 @@ TEST_F(WindowTest, TheMacroIsSavedUnderTheNameInTheDialogAndTheLog) {
 
 TEST_F(WindowTest, WithoutTheDawsMacroFolderTheDialogOpensAndSavesInDocuments) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows always opens the DAW's macro folder";
+    GTEST_SKIP() << "Windows always opens the DAW's macro folder_";
 #endif
     put("transposer/map.txt", "123456789012345678901234567890\r\n"
                               "36   38   100\r\n"
                               "END\r\n");
-    const fs::path documents = folder / "home/Documents";
+    const fs::path documents = folder_ / "home/Documents";
     fs::create_directories(documents);
     const QByteArray oldHome = qgetenv(homeVariable().c_str());
-    qputenv(homeVariable().c_str(), QByteArray::fromStdString(folder / "home"));
+    qputenv(homeVariable().c_str(), QByteArray::fromStdString(folder_ / "home"));
     QtDialogs qtDialogs;
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
@@ -109,7 +109,7 @@ TEST_F(WindowTest, WithoutTheDawsMacroFolderTheDialogOpensAndSavesInDocuments) {
     Memos memos;
     RunLog log(memos.MemoLog);
     SaveDialogState SaveDialog1 = makeSaveDialog1();
-    MacroRun run(folder.path().string(), page, memos, log, qtDialogs, SaveDialog1);
+    MacroRun run(folder_.path().string(), page, memos, log, qtDialogs, SaveDialog1);
 
     QString shownFolder;
     QTimer confirm;
@@ -128,5 +128,5 @@ TEST_F(WindowTest, WithoutTheDawsMacroFolderTheDialogOpensAndSavesInDocuments) {
     EXPECT_EQ(fs::path(shownFolder.toStdString()), documents);
     EXPECT_EQ(SaveDialog1.fileName, (documents / "Kit.studioonemacro").string());
     EXPECT_EQ(filesIn(documents), std::set<std::string>{"Kit.studioonemacro"});
-    EXPECT_FALSE(fs::exists(folder / "home/Documents/Studio One"));
+    EXPECT_FALSE(fs::exists(folder_ / "home/Documents/Studio One"));
 }

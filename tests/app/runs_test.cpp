@@ -54,14 +54,14 @@ TEST_F(WindowTest, MacroStartGeneratesAndSavesTheMacro) {
     TForm1& w = start();
     w.PageControl1->setCurrentIndex(1);
     w.ComboBox2->setEditText("Map.txt");
-    dialogs.saveAnswers.push_back(path("My Macro"));
+    dialogs_.saveAnswers.push_back(path("My Macro"));
 
     QTest::mouseClick(w.Button4, Qt::LeftButton);
 
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    EXPECT_TRUE(dialogs.boxes.empty());
-    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
-    EXPECT_EQ(dialogs.saveRequests[0].fileName, "My Macro");
+    ASSERT_TRUE(errors_.empty()) << errors_.front();
+    EXPECT_TRUE(dialogs_.boxes.empty());
+    ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs_.saveRequests[0].fileName, "My Macro");
     const std::string saved = path("My Macro.studioonemacro");
     ASSERT_TRUE(fileExists(saved));
     const auto lines = splitLines(readFile(saved));
@@ -84,7 +84,7 @@ TEST_F(WindowTest, VerboseSwitchReachesTheRun) {
     w.ComboBox2->setEditText("Map.txt");
     auto firstLine = [&](bool verbose) {
         w.CheckBox1->setChecked(verbose);
-        dialogs.saveAnswers.push_back(std::nullopt);
+        dialogs_.saveAnswers.push_back(std::nullopt);
         QTest::mouseClick(w.Button4, Qt::LeftButton);
         return w.memos.MemoLog.get(0);
     };
@@ -99,15 +99,15 @@ TEST_F(WindowTest, AnUncaughtErrorIsShownInTheDefaultBoxAndTheProgramGoesOn) {
 
     QTest::mouseClick(w.Button4, Qt::LeftButton);
 
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Not there.txt"), std::string::npos);
-    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("Not there.txt"), std::string::npos);
+    EXPECT_TRUE(dialogs_.boxes.empty());
     EXPECT_TRUE(w.isVisible());
     // The window still answers.
     QTest::mouseClick(w.Label15, Qt::LeftButton, {}, {5, 5});
     EXPECT_TRUE(w.CheckBox1->isChecked());
     QTest::mouseClick(w.Button4, Qt::LeftButton);
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors_.size(), 2u);
 }
 
 TEST_F(WindowTest, HelpShowsTheHelpWindowAndBringsItToTheFront) {
@@ -133,7 +133,7 @@ TEST_F(WindowTest, HelpShowsTheHelpWindowAndBringsItToTheFront) {
     QTest::mouseClick(w.Button3, Qt::LeftButton);
     EXPECT_TRUE(help.isVisible());
     EXPECT_EQ(text(help.RichEdit1->toPlainText()), "Second");
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(WindowTest, DuringARunTheWindowTakesNoInputButRepaints) {

@@ -20,12 +20,12 @@ class StartTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        fs::copy(TONALIS_BIN_DIR "/../workfolder", folder.path(), fs::copy_options::recursive);
+        fs::copy(TONALIS_BIN_DIR "/../workfolder", folder_.path(), fs::copy_options::recursive);
     }
 
     std::vector<std::string> shownLog() const {
         std::vector<std::string> out;
-        for (const auto& line : form->MemoLog->toPlainText().split('\n'))
+        for (const auto& line : form_->MemoLog->toPlainText().split('\n'))
             out.push_back(text(line));
         return out;
     }
@@ -46,14 +46,14 @@ TEST_F(StartTest, SingleFileIsConvertedAndTheMapIsRecordedAsLastUsed) {
     ASSERT_EQ(text(w.ComboBox1->currentText()), "GM_to_AltKit.txt"); // from setup.txt
     w.ComboBox1->setCurrentText("Swap_Kick_Snare.txt");
     const std::string source = path("samples/gm_rock_groove.mid");
-    dialogs.openAnswers.push_back(source);
+    dialogs_.openAnswers.push_back(source);
     click(w.SpeedButton1, {14, 14});
     ASSERT_EQ(text(w.Edit2->text()), path("samples"));
 
     click(w.Button1);
 
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_TRUE(errors_.empty()) << errors_.front();
+    EXPECT_TRUE(dialogs_.boxes.empty());
     const std::string output = path("samples/gm_rock_groove_converted_to_XXX.mid");
     ASSERT_TRUE(isMidiFile(output));
     EXPECT_NE(readFile(output), readFile(source));
@@ -67,7 +67,7 @@ TEST_F(StartTest, FolderRunRepaintsBetweenFilesAndTakesNoSecondStart) {
     TForm1& w = start();
     click(w.Label10);
     click(w.Label3); // with sub-folders
-    dialogs.folderAnswers.push_back(path("samples"));
+    dialogs_.folderAnswers.push_back(path("samples"));
     click(w.SpeedButton1, {14, 14});
     ASSERT_EQ(text(w.Edit2->text()), path("samples"));
 
@@ -96,8 +96,8 @@ TEST_F(StartTest, FolderRunRepaintsBetweenFilesAndTakesNoSecondStart) {
     click(w.Button1);
     QCoreApplication::processEvents();
 
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_TRUE(errors_.empty()) << errors_.front();
+    EXPECT_TRUE(dialogs_.boxes.empty());
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(watch.duringRun);
     const auto& log = w.memos.MemoLog.lines();
@@ -120,16 +120,16 @@ TEST_F(StartTest, OtherTargetWithSubFoldersIsRefusedTwice) {
     click(w.Label3);
     w.Edit1->setText(QString::fromStdString(path("samples")));
     click(w.RadioButton3); // the handler warns, the option stays selected
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_TRUE(w.RadioButton3->isChecked());
     EXPECT_EQ(w.Label13->colour(), Colour::Yellow);
 
     click(w.Button1); // and the run refuses it
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Warning);
-    EXPECT_EQ(dialogs.boxes[1].text, " Other target folder not available with multiple files  "
-                                     "\r\r Select Same target folder... ");
-    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(dialogs_.boxes.size(), 2u);
+    EXPECT_EQ(dialogs_.boxes[1].kind, BoxKind::Warning);
+    EXPECT_EQ(dialogs_.boxes[1].text, " Other target folder not available with multiple files  "
+                                      "\r\r Select Same target folder... ");
+    EXPECT_TRUE(errors_.empty());
     EXPECT_FALSE(fileExists(path("samples/gm_rock_groove_converted_to_XXX.mid")));
 }
 
@@ -137,7 +137,7 @@ TEST_F(StartTest, ClosingDuringARunEndsItAfterTheCurrentFileAndThenCloses) {
     TForm1& w = start();
     click(w.Label10);
     click(w.Label3); // with sub-folders: three files
-    dialogs.folderAnswers.push_back(path("samples"));
+    dialogs_.folderAnswers.push_back(path("samples"));
     click(w.SpeedButton1, {14, 14});
     const std::string setupBefore = readFile(path("setup.txt"));
 
@@ -145,8 +145,8 @@ TEST_F(StartTest, ClosingDuringARunEndsItAfterTheCurrentFileAndThenCloses) {
     QTimer::singleShot(0, &w, [&w] { w.close(); });
     click(w.Button1);
 
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_TRUE(errors_.empty()) << errors_.front();
+    EXPECT_TRUE(dialogs_.boxes.empty());
     EXPECT_FALSE(w.isVisible());
     // One file was converted whole; the others were not begun; no CSV file is left.
     int outputs = 0;

@@ -41,18 +41,18 @@ TEST_F(WindowTest, AMissingRequiredFileShowsItsBoxAndEndsTheProgram) {
             writeFile(other / "Midicsv.exe", "");
         if (c.setup)
             writeFile(other / "setup.txt", "<MIDIFILE>\r\nA.txt\r\n");
-        dialogs.boxes.clear();
+        dialogs_.boxes.clear();
         std::filesystem::current_path(other.path());
-        TForm1 window(dialogs);
+        TForm1 window(dialogs_);
         window.show();
 
-        ASSERT_EQ(dialogs.boxes.size(), 1u);
-        EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
-        EXPECT_EQ(dialogs.boxes[0].text, c.box);
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        EXPECT_EQ(dialogs_.boxes[0].kind, BoxKind::Error);
+        EXPECT_EQ(dialogs_.boxes[0].text, c.box);
         EXPECT_TRUE(window.terminated());
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(window.ComboBox1->count(), 0); // nothing else was done
-        std::filesystem::current_path(folder.path());
+        std::filesystem::current_path(folder_.path());
     }
 }
 
@@ -62,13 +62,13 @@ TEST_F(WindowTest, StartUpFillsBothListsFromTheCurrentDirectoryAndShowsPageOne) 
     // Csvmidi.exe is not looked for at start.
     TForm1& w = start();
     w.PageControl1->setCurrentIndex(1); // start-up shows page 1 even so
-    EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(dialogs_.boxes.empty());
+    EXPECT_TRUE(errors_.empty());
     EXPECT_FALSE(w.terminated());
     EXPECT_TRUE(w.isVisible());
 
     // The working folder is the current directory, not the folder of the program.
-    EXPECT_EQ(w.AppFolder, folder.path().string());
+    EXPECT_EQ(w.AppFolder, folder_.path().string());
     EXPECT_NE(w.AppFolder, std::string(TONALIS_BIN_DIR));
 
     EXPECT_EQ(items(w.ComboBox1), (std::vector<std::string>{"GM to Kit.txt", " Spaced.txt "}));
@@ -88,8 +88,8 @@ TEST_F(WindowTest, ShowingAgainDoesNotRunStartUpTwice) {
 
 TEST_F(WindowTest, PageOneIsShownAfterStartUp) {
     readyFolder();
-    std::filesystem::current_path(folder.path());
-    TForm1 w(dialogs);
+    std::filesystem::current_path(folder_.path());
+    TForm1 w(dialogs_);
     w.PageControl1->setCurrentIndex(1);
     w.show();
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
@@ -102,7 +102,7 @@ TEST_F(WindowTest, ASetupFileWithoutEntriesStartsWithEmptyLists) {
     EXPECT_EQ(w.ComboBox1->count(), 0);
     EXPECT_EQ(w.ComboBox2->count(), 0);
     EXPECT_EQ(text(w.ComboBox1->currentText()), "");
-    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs_.boxes.empty());
 }
 
 TEST_F(WindowTest, AnEmptyLastUsedTextDoesNotTakeTheFirstItem) {

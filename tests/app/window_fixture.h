@@ -35,15 +35,15 @@ protected:
     void SetUp() override {
         qtApp();
         previous_ = std::filesystem::current_path();
-        tonalis::setDefaultErrorSink([this](const std::string& text) { errors.push_back(text); });
+        tonalis::setDefaultErrorSink([this](const std::string& text) { errors_.push_back(text); });
     }
 
     void TearDown() override {
-        form.reset();
+        form_.reset();
         std::filesystem::current_path(previous_);
     }
 
-    std::string path(const std::string& name) const { return folder / name; }
+    std::string path(const std::string& name) const { return folder_ / name; }
     void put(const std::string& name, const std::string& bytes) {
         std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
         tonalis::writeFile(path(name), bytes);
@@ -57,16 +57,16 @@ protected:
 
     // Creates the window in the working folder and shows it, which runs its start-up.
     TForm1& start() {
-        std::filesystem::current_path(folder.path());
-        form = std::make_unique<TForm1>(dialogs);
-        form->show();
-        return *form;
+        std::filesystem::current_path(folder_.path());
+        form_ = std::make_unique<TForm1>(dialogs_);
+        form_->show();
+        return *form_;
     }
 
-    tonalis::testing_support::TempDir folder;
-    tonalis::ScriptedDialogs dialogs;
-    std::vector<std::string> errors;
-    std::unique_ptr<TForm1> form;
+    tonalis::testing_support::TempDir folder_;
+    tonalis::ScriptedDialogs dialogs_;
+    std::vector<std::string> errors_;
+    std::unique_ptr<TForm1> form_;
 
 private:
     std::filesystem::path previous_;

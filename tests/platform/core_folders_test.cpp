@@ -15,7 +15,7 @@ TEST(CoreFolders, IncludeNothingFromTheWindowFolder) {
     const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     int files = 0;
     for (const char* folder :
-         {"platform", "converters", "transposer", "transposition", "macro", "cli"}) {
+         {"platform", "converters", "transposer", "transposition", "macro", "cli", "richtext"}) {
         for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
             const auto ext = entry.path().extension();
             if (ext != ".h" && ext != ".cpp")

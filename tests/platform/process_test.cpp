@@ -14,6 +14,8 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -172,11 +174,36 @@ TEST(Process, RunAndWaitSaysWhyItDidNotStart) {
 
 #ifndef _WIN32
 // The window starts the next file's converter while it finishes the current file.
+// Waits until the program has written a line to the named pipe at `fifo`, and returns it. A
+// blocking read: the program says when it is ready, however it is scheduled.
+static std::string readyLine(const std::string& fifo) {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    if (fd < 0)
+        return {};
+    std::string line;
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            line.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    return line;
+}
+
 TEST(Process, StartedProgramsRunSideBySide) {
-    StartedProgram slow("/bin/sh", {"-c", "echo slow >&2; exec sleep 60"});
+    TempDir dir;
+    const std::string ready = dir / "ready";
+    ASSERT_EQ(::mkfifo(ready.c_str(), 0600), 0);
+    // It says "slow" on its standard error before it tells the test it is ready.
+    StartedProgram slow("/bin/sh",
+                        {"-c", "echo slow >&2; echo ready > \"$0\"; exec sleep 60", ready});
     const ProcessResult quick = StartedProgram("/bin/sh", {"-c", "echo quick >&2; exit 3"}).wait();
     EXPECT_EQ(quick.exitCode, 3);
     EXPECT_EQ(quick.errorOutput, "quick\n");
+    ASSERT_EQ(readyLine(ready), "ready\n");
     const ProcessResult stopped = slow.stop();
     EXPECT_TRUE(stopped.started);
     EXPECT_EQ(stopped.signal, SIGKILL);
@@ -186,17 +213,12 @@ TEST(Process, StartedProgramsRunSideBySide) {
 
 TEST(Process, AStartedProgramNobodyWaitedForEndsWithItsObject) {
     TempDir dir;
-    const std::string pidFile = dir / "pid";
+    const std::string ready = dir / "ready";
+    ASSERT_EQ(::mkfifo(ready.c_str(), 0600), 0);
     std::string pid;
     {
-        StartedProgram p("/bin/sh", {"-c", "echo $$ > " + pidFile + ".new; mv " + pidFile +
-                                               ".new " + pidFile + "; exec sleep 60"});
-        for (int i = 0; i < 500 && pid.empty(); ++i) {
-            if (fileExists(pidFile))
-                pid = readFile(pidFile);
-            else
-                usleep(10000);
-        }
+        StartedProgram p("/bin/sh", {"-c", "echo $$ > \"$0\"; exec sleep 60", ready});
+        pid = readyLine(ready);
         ASSERT_FALSE(pid.empty());
     }
     // Ended and waited for: no such process any more.

@@ -35,6 +35,11 @@ constexpr std::size_t kMaxParamDigits = 10;
 constexpr std::size_t kMaxGroupDepth = 10000;
 // Tab stops of one paragraph kept; further \tx are ignored (word processors allow 64 at most).
 constexpr std::size_t kMaxTabStops = 64;
+// The most characters in a row without a place to break, and the length after which a long
+// paragraph goes on in a new one, in the shown document (see ParagraphWriter).
+constexpr std::size_t kMaxUnbroken = 256;
+constexpr std::size_t kMaxShownParagraph = 16384;
+constexpr char16_t kZeroWidthSpace = 0x200B;
 
 // Text in a code page; the document's default code page is read like every 8-bit text here.
 QString decode(std::string_view bytes, int codePage) {
@@ -784,47 +789,129 @@ QTextBlockFormat Parser::blockFormat(const ParaState& p) {
     return f;
 }
 
-void writeParagraphs(const std::vector<Paragraph>& paragraphs, QTextDocument& doc) {
-    doc.clear();
-    QTextCursor cursor(&doc);
-    bool first = true;
-    for (const Paragraph& p : paragraphs) {
-        if (first) {
-            cursor.setBlockFormat(p.format);
-            cursor.setBlockCharFormat(p.mark);
-            first = false;
-        } else {
-            cursor.insertBlock(p.format, p.mark);
-        }
-        for (const Run& run : p.runs)
-            cursor.insertText(run.text, run.format);
+// Writes paragraphs into a document, as they are or as the help window shows them.
+//
+// Shown, nothing a file holds makes the layout slow. Qt's line layout looks for the end of the
+// current word at every line it breaks, so a word of n characters takes time in n squared; and
+// it lays out, measures and paints a paragraph as a whole, so a paragraph of megabytes is slow
+// at every step. A run of more than kMaxUnbroken characters without a blank gets an invisible
+// place to break (a zero-width space) after every kMaxUnbroken characters: no word is that long,
+// and a run longer than a line is broken anywhere by the layout all the same. A paragraph goes
+// on in a new one, with its format, at the first place to break after kMaxShownParagraph
+// characters: a line ends there a little early.
+class ParagraphWriter {
+public:
+    ParagraphWriter(QTextDocument& doc, bool shown) : cursor_(&doc), shown_(shown) {
+        doc.clear();
+        // One change for the document's views: a view lays the document out once, not after
+        // every paragraph.
+        cursor_.beginEditBlock();
     }
+    ~ParagraphWriter() { cursor_.endEditBlock(); }
+    ParagraphWriter(const ParagraphWriter&) = delete;
+    ParagraphWriter& operator=(const ParagraphWriter&) = delete;
+
+    void startParagraph(const QTextBlockFormat& format, const QTextCharFormat& mark) {
+        if (first_) {
+            cursor_.setBlockFormat(format);
+            cursor_.setBlockCharFormat(mark);
+            first_ = false;
+        } else {
+            cursor_.insertBlock(format, mark);
+        }
+        format_ = format;
+        mark_ = mark;
+        unbroken_ = 0;
+        length_ = 0;
+    }
+
+    void addText(const QString& text, const QTextCharFormat& format) {
+        if (!shown_) {
+            cursor_.insertText(text, format);
+            return;
+        }
+        QString piece;
+        piece.reserve(text.size());
+        for (const QChar c : text) {
+            const bool breaks = breaksHere(c);
+            if (!breaks && unbroken_ == kMaxUnbroken) {
+                if (length_ >= kMaxShownParagraph) {
+                    goOnInNewParagraph(piece, format);
+                } else {
+                    piece += QChar(kZeroWidthSpace);
+                    ++length_;
+                }
+                unbroken_ = 0;
+            }
+            piece += c;
+            ++length_;
+            unbroken_ = breaks ? 0 : unbroken_ + 1;
+            if (breaks && length_ >= kMaxShownParagraph)
+                goOnInNewParagraph(piece, format);
+        }
+        cursor_.insertText(piece, format);
+    }
+
+private:
+    static bool breaksHere(QChar c) {
+        return c == u' ' || c == u'\t' || c == QChar(kZeroWidthSpace) || c == QChar::LineSeparator;
+    }
+
+    // Writes `piece` and goes on in a new paragraph that continues the current one: no space
+    // or first-line indent between the two.
+    void goOnInNewParagraph(QString& piece, const QTextCharFormat& format) {
+        cursor_.insertText(piece, format);
+        piece.clear();
+        QTextBlockFormat ended = cursor_.blockFormat();
+        ended.setBottomMargin(0);
+        cursor_.setBlockFormat(ended);
+        QTextBlockFormat next = format_;
+        next.setTopMargin(0);
+        next.setTextIndent(0);
+        cursor_.insertBlock(next, mark_);
+        unbroken_ = 0;
+        length_ = 0;
+    }
+
+    QTextCursor cursor_;
+    bool shown_;
+    bool first_ = true;
+    QTextBlockFormat format_;
+    QTextCharFormat mark_;
+    std::size_t unbroken_ = 0; // characters since the last place to break
+    std::size_t length_ = 0;   // characters of the current paragraph
+};
+
+bool readRtfInto(std::string_view bytes, QTextDocument& doc, bool literalUtf8, bool shown) {
+    Parser parser(bytes, literalUtf8);
+    if (!parser.parse())
+        return false;
+    ParagraphWriter writer(doc, shown);
+    for (const Paragraph& p : parser.paragraphs()) {
+        writer.startParagraph(p.format, p.mark);
+        for (const Run& run : p.runs)
+            writer.addText(run.text, run.format);
+    }
+    return true;
 }
 
 } // namespace
 
 bool readRtf(std::string_view bytes, QTextDocument& doc, bool literalUtf8) {
-    Parser parser(bytes, literalUtf8);
-    if (!parser.parse())
-        return false;
-    writeParagraphs(parser.paragraphs(), doc);
-    return true;
+    return readRtfInto(bytes, doc, literalUtf8, false);
 }
 
 void loadRichText(std::string_view fileBytes, QTextDocument& doc) {
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     const DecodedText decoded = decodeText(fileBytes);
-    const bool rich = decoded.hadMark ? readRtf(decoded.utf8, doc, true) : readRtf(fileBytes, doc);
+    const bool rich = decoded.hadMark ? readRtfInto(decoded.utf8, doc, true, true)
+                                      : readRtfInto(fileBytes, doc, false, true);
     if (!rich) {
-        doc.clear();
-        QTextCursor cursor(&doc);
-        bool first = true;
+        ParagraphWriter writer(doc, true);
         for (const std::string& line : splitLines(decoded.utf8)) {
-            if (!first)
-                cursor.insertBlock();
-            first = false;
-            cursor.insertText(QString::fromStdString(line));
+            writer.startParagraph(QTextBlockFormat(), QTextCharFormat());
+            writer.addText(QString::fromStdString(line), QTextCharFormat());
         }
     }
     doc.setUndoRedoEnabled(undo);

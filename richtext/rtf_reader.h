@@ -42,6 +42,9 @@ bool readRtf(std::string_view bytes, QTextDocument& doc, bool literalUtf8 = fals
 // Loads a document file's bytes into `doc`, replacing its content: as rich text when they
 // read as rich text (after a byte-order mark, if any), otherwise as plain text in the
 // encoding the mark gives, or in the 8-bit code page without one. The load is not undoable.
+// It is the text as shown, laid out fast whatever the file holds: a run of more than 256
+// characters without a blank gets a zero-width space after every 256 characters, and a
+// paragraph goes on in a new one at the first blank or such space after 16384 characters.
 void loadRichText(std::string_view fileBytes, QTextDocument& doc);
 
 } // namespace tonalis

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -280,4 +281,82 @@ TEST(RtfReader, AParagraphKeepsSixtyFourTabStops) {
         EXPECT_EQ(tabs.front().position, 10.0);
         EXPECT_EQ(tabs.back().position, 640.0);
     }
+}
+
+namespace {
+
+// The shown text without the zero-width spaces and paragraph ends the loader adds as places to
+// break lines and to go on in a new paragraph.
+std::string joined(const QString& text) {
+    return QString(text).remove(QChar(0x200B)).remove(u'\n').toStdString();
+}
+
+// The most characters in a row without a place to break, and the longest paragraph.
+struct Longest {
+    qsizetype unbroken = 0, paragraph = 0;
+};
+Longest longest(const QTextDocument& doc) {
+    Longest most;
+    qsizetype unbroken = 0, paragraph = 0;
+    for (const QChar c : doc.toPlainText()) {
+        const bool ends = c == u'\n';
+        const bool breaks =
+            ends || c == u' ' || c == u'\t' || c == QChar(0x200B) || c == QChar::LineSeparator;
+        unbroken = breaks ? 0 : unbroken + 1;
+        paragraph = ends ? 0 : paragraph + 1;
+        most.unbroken = std::max(most.unbroken, unbroken);
+        most.paragraph = std::max(most.paragraph, paragraph);
+    }
+    return most;
+}
+
+} // namespace
+
+// Shown, a run without a blank has a place to break every 256 characters (the layout takes time
+// in the square of a word's length), and a paragraph goes on in a new one after 16384
+// characters (the layout handles a paragraph as a whole); the text stays what the file holds.
+TEST(RtfReader, LongRunsAndParagraphsShowInPiecesTheLayoutHandlesFast) {
+    const std::string million(1000000, '{');
+    const std::string closing(1000000, '}');
+    std::string formats, formatsShown, words;
+    for (int i = 0; i < 1000; ++i) {
+        formats += "{\\b a}{\\i b}";
+        formatsShown += "ab";
+    }
+    for (int i = 0; i < 10000; ++i)
+        words += "word ";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string shown; // without line breaks
+    } rows[] = {
+        // A million nested groups: ten thousand are followed, the rest is plain text.
+        {"nested groups", "{\\rtf1 " + million + "x" + closing + "}",
+         std::string(1000000 - 9999, '{') + "x" + closing + "}"},
+        {"one long run", "{\\rtf1 " + std::string(100000, 'w') + " end}",
+         std::string(100000, 'w') + " end"},
+        {"runs of many formats", "{\\rtf1 " + formats + "}", formatsShown},
+        {"long paragraph of words", "{\\rtf1 " + words + "}", words},
+        {"plain text",
+         std::string(1000, 'p') + "\r\n" + std::string(256, 'q') + " " + std::string(257, 'r'),
+         std::string(1000, 'p') + std::string(256, 'q') + " " + std::string(257, 'r')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTextDocument doc;
+        loadRichText(row.file, doc);
+        EXPECT_EQ(joined(doc.toPlainText()), row.shown);
+        const Longest most = longest(doc);
+        EXPECT_LE(most.unbroken, 256);
+        EXPECT_LE(most.paragraph, 16384 + 256);
+    }
+    // Ordinary text shows as it is.
+    const std::string ordinary = std::string(256, 'w') + "\t" + std::string(256, 'w');
+    QTextDocument doc;
+    loadRichText("{\\rtf1 " + std::string(256, 'w') + "\\tab " + std::string(256, 'w') + "\\par}",
+                 doc);
+    EXPECT_EQ(doc.toPlainText().toStdString(), ordinary);
+    // Read as written, without places to break.
+    ASSERT_TRUE(readRtf("{\\rtf1 " + std::string(100000, 'w') + "}", doc));
+    EXPECT_EQ(doc.toPlainText().toStdString(), std::string(100000, 'w'));
 }
