@@ -3,6 +3,7 @@
 #include "csv_form.h"
 #include "smf_model.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -64,7 +65,17 @@ int digitCount(std::uint64_t v) {
     return tens | ((pairs - tens * 10) << 8);
 }
 
-// Writes v in decimal, straight into place. Below 10^8 it stores 8 bytes at p whatever the
+// Writes 10 <= v < 10^8 in decimal; stores 8 bytes at p whatever the number of digits.
+[[gnu::always_inline]] inline char* putUpToEight(char* p, std::uint32_t v) {
+    const std::uint64_t digits = eightDigits(v);
+    // The leading zeros are the lowest bytes that are zero; v >= 10 leaves at most six.
+    const int zeros = std::countr_zero(digits) / 8;
+    const std::uint64_t text = (digits + 0x3030303030303030ull) >> (8 * zeros);
+    std::memcpy(p, &text, 8);
+    return p + (8 - zeros);
+}
+
+// Writes v in decimal, straight into place. Below 10^16 it stores 16 bytes at p whatever the
 // number of digits (the line has room).
 [[gnu::always_inline]] inline char* putUnsigned(char* p, std::uint64_t v) {
     if (v < 10) {
@@ -72,12 +83,20 @@ int digitCount(std::uint64_t v) {
         return p + 1;
     }
     if (v < 100000000) {
-        const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(v));
-        // The leading zeros are the lowest bytes that are zero; v >= 10 leaves at most six.
-        const int zeros = std::countr_zero(digits) / 8;
-        const std::uint64_t text = (digits + 0x3030303030303030ull) >> (8 * zeros);
+        return putUpToEight(p, static_cast<std::uint32_t>(v));
+    }
+    if (v < 10000000000000000) {
+        // The high digits as above, then the low eight with their zeros.
+        const auto high = static_cast<std::uint32_t>(v / 100000000);
+        const auto low = static_cast<std::uint32_t>(v % 100000000);
+        if (high < 10) {
+            *p++ = static_cast<char>('0' + high);
+        } else {
+            p = putUpToEight(p, high);
+        }
+        const std::uint64_t text = eightDigits(low) + 0x3030303030303030ull;
         std::memcpy(p, &text, 8);
-        return p + (8 - zeros);
+        return p + 8;
     }
     char* end = p + digitCount(v);
     char* q = end;
@@ -281,6 +300,66 @@ void CsvWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     }
     *p++ = '\n';
     out_.advance(p);
+}
+
+namespace {
+
+// How the data bytes of a channel event are written.
+enum class DataForm : std::uint8_t { Two, One, Bend };
+
+// Writes `count` lines of running-status events, with room for each; returns the end.
+template <DataForm Form>
+[[gnu::always_inline]] inline char*
+putRunningEvents(char* p, const char (&prefix)[16], std::size_t prefixLength,
+                 const Piece<32>& status, std::uint64_t& time, const std::uint8_t*& bytes,
+                 std::size_t count) {
+    const ChannelPieces& pieces = kChannelPieces;
+    for (std::size_t i = 0; i < count; ++i) {
+        time += bytes[0];
+        std::memcpy(p, prefix, 16);
+        p = putUnsigned(p + prefixLength, time);
+        p = status.put(p);
+        if constexpr (Form == DataForm::Bend) {
+            p = putField(p, bytes[1] | (bytes[2] << 7));
+        } else {
+            p = pieces.value[bytes[1]].put(p);
+            if constexpr (Form == DataForm::Two) {
+                p = pieces.value[bytes[2]].put(p);
+            }
+        }
+        *p++ = '\n';
+        bytes += Form == DataForm::One ? 2 : 3;
+    }
+    return p;
+}
+
+// Lines asked room for at once.
+constexpr std::size_t kLinesAtOnce = 32;
+
+} // namespace
+
+std::uint64_t CsvWriter::runningEvents(std::uint8_t status, std::uint64_t time,
+                                       const std::uint8_t* bytes, std::size_t count) {
+    // Held here, where writes through the line pointer cannot change them.
+    char prefix[16];
+    std::memcpy(prefix, prefix_, sizeof prefix);
+    const std::size_t prefixLength = prefixLength_;
+    const Piece<32> piece = kChannelPieces.status[static_cast<std::size_t>(status - 0x80) & 0x7F];
+    const int high = status >> 4;
+    while (count > 0) {
+        const std::size_t n = std::min(count, kLinesAtOnce);
+        char* p = out_.room(n * kLineRoom);
+        if (high == 0xE) {
+            p = putRunningEvents<DataForm::Bend>(p, prefix, prefixLength, piece, time, bytes, n);
+        } else if (high == 0xC || high == 0xD) {
+            p = putRunningEvents<DataForm::One>(p, prefix, prefixLength, piece, time, bytes, n);
+        } else {
+            p = putRunningEvents<DataForm::Two>(p, prefix, prefixLength, piece, time, bytes, n);
+        }
+        out_.advance(p);
+        count -= n;
+    }
+    return time;
 }
 
 void CsvWriter::meta(std::uint8_t type, std::uint64_t time, std::span<const std::uint8_t> d) {

@@ -10,13 +10,16 @@
 
 namespace tonalis::conv {
 
-class CsvWriter : public SmfHandler {
+class CsvWriter final : public SmfHandler {
 public:
     explicit CsvWriter(Output& out) : out_(out) {}
 
     void header(std::uint16_t format, std::uint16_t division, std::size_t tracks) override;
     void startTrack() override;
     void event(const Event& e, std::span<const std::uint8_t> payload) override;
+    // Straight into the output, line after line.
+    std::uint64_t runningEvents(std::uint8_t status, std::uint64_t time, const std::uint8_t* bytes,
+                                std::size_t count) override;
     void finish(std::size_t tracks) override;
 
 private:

@@ -39,6 +39,12 @@ public:
     virtual void startTrack() = 0;
     // `payload`: the bytes of a meta or sysex event (e.dataOffset is not used).
     virtual void event(const Event& e, std::span<const std::uint8_t> payload) = 0;
+    // `count` channel events in a row under the running status `status`, each written as a
+    // one-byte delta time and its data bytes (every byte below 0x80), from `bytes`; the first
+    // is at `time` plus its delta. Returns the time of the last. The same as passing each to
+    // event(), which is what this does unless a handler takes them faster.
+    virtual std::uint64_t runningEvents(std::uint8_t status, std::uint64_t time,
+                                        const std::uint8_t* bytes, std::size_t count);
     virtual void finish(std::size_t tracks) = 0;
 };
 
@@ -65,6 +71,22 @@ inline constexpr std::uint32_t kMaxVlq = (1u << 28) - 1;
 constexpr int channelDataBytes(std::uint8_t status) {
     const int high = status >> 4;
     return (high == 0xC || high == 0xD) ? 1 : 2;
+}
+
+inline std::uint64_t SmfHandler::runningEvents(std::uint8_t status, std::uint64_t time,
+                                               const std::uint8_t* bytes, std::size_t count) {
+    const bool two = channelDataBytes(status) == 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        time += bytes[0];
+        Event e;
+        e.time = time;
+        e.status = status;
+        e.data1 = bytes[1];
+        e.data2 = two ? bytes[2] : 0;
+        event(e, {});
+        bytes += two ? 3 : 2;
+    }
+    return time;
 }
 
 } // namespace tonalis::conv

@@ -208,20 +208,27 @@ private:
         std::uint8_t running = 0;
         bool runningInterrupted = false; // a meta or sysex event came after the last status
         while (!t.atEnd()) {
-            // The commonest event first: a one-byte step and the data bytes of a channel
-            // event under running status, with no meta or sysex event since the status.
-            if (running != 0 && !runningInterrupted && t.left() >= 3) {
-                const std::uint8_t* p = t.peek();
-                const bool two = channelDataBytes(running) == 2;
-                if ((p[0] | p[1] | (two ? p[2] : 0)) < 0x80) {
-                    time += p[0];
-                    Event e;
-                    e.time = time;
-                    e.status = running;
-                    e.data1 = p[1];
-                    e.data2 = two ? p[2] : 0;
-                    t.skip(two ? 3 : 2);
-                    out_.event(e, {});
+            // The commonest events first: each a one-byte step and the data bytes of a
+            // channel event under running status, with no meta or sysex event since the
+            // status. A row of them goes to the handler at once.
+            if (running != 0 && !runningInterrupted) {
+                const std::uint8_t* const first = t.peek();
+                const std::uint8_t* const end = first + t.left();
+                const std::uint8_t* p = first;
+                if (channelDataBytes(running) == 2) {
+                    while (end - p >= 3 && (p[0] | p[1] | p[2]) < 0x80) {
+                        p += 3;
+                    }
+                } else {
+                    while (end - p >= 3 && (p[0] | p[1]) < 0x80) {
+                        p += 2;
+                    }
+                }
+                if (p != first) {
+                    const auto length = static_cast<std::size_t>(p - first);
+                    time = out_.runningEvents(running, time, first,
+                                              length / (channelDataBytes(running) == 2 ? 3 : 2));
+                    t.skip(length);
                     continue;
                 }
             }
