@@ -219,6 +219,82 @@ TEST(RunningStatus, UsedForSameStatusAndResetByMetaAndSysex) {
                                          100,  0x00, 0xF0, 0x01, 0xF7, 0x01, 0x91, 67,   0}));
 }
 
+// Passes everything to a CSV writer one event at a time.
+class OneAtATime : public SmfHandler {
+public:
+    explicit OneAtATime(CsvWriter& to) : to_(to) {}
+    void header(std::uint16_t format, std::uint16_t division, std::size_t tracks) override {
+        to_.header(format, division, tracks);
+    }
+    void startTrack() override { to_.startTrack(); }
+    void event(const Event& e, std::span<const std::uint8_t> payload) override {
+        to_.event(e, payload);
+    }
+    void finish(std::size_t tracks) override { to_.finish(tracks); }
+
+private:
+    CsvWriter& to_;
+};
+
+TEST(RunningStatus, RowsOfEventsAreWrittenAsEventByEvent) {
+    // Rows of every data form and of lengths around the writer's batch of lines, times
+    // passing 10^8, broken by a sysex and by a delta of two bytes.
+    Bytes track;
+    std::uint8_t value = 0;
+    const auto row = [&](std::uint8_t status, int n, std::uint8_t delta) {
+        track.insert(track.end(), {0x00, status, 1, 2});
+        const bool two = channelDataBytes(status) == 2;
+        for (int i = 0; i < n; ++i) {
+            value = static_cast<std::uint8_t>((value + 37) & 0x7F);
+            track.insert(track.end(), {delta, value});
+            if (two) {
+                track.push_back(static_cast<std::uint8_t>(127 - value));
+            }
+        }
+    };
+    track.insert(track.end(), {0xAF, 0xD7, 0xC1, 0x6C, 0xB0, 7, 100}); // at 99,999,980
+    for (const int n : {1, 31, 32, 33, 100}) {
+        row(0x99, n, 1);
+        row(0xC3, n, 0);
+        row(0xD4, n, 127);
+        row(0xE5, n, 5);
+        track.insert(track.end(), {0x81, 0x00, 0x81, 64, 0}); // a two-byte delta
+        row(0xA2, n, 3);
+        track.insert(track.end(), {0x00, 0xF0, 0x01, 0xF7});
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    const Bytes file = mthd(0, 1, 96) + mtrk(track);
+
+    Output rows;
+    CsvWriter rowWriter(rows);
+    ASSERT_FALSE(readSmf(file, rowWriter).error);
+    Output events;
+    CsvWriter eventWriter(events);
+    OneAtATime oneAtATime(eventWriter);
+    ASSERT_FALSE(readSmf(file, oneAtATime).error);
+    EXPECT_EQ(rows.memory(), events.memory());
+    EXPECT_NE(rows.memory().find("\n1, 100028119, Note_on_c, 9, 27, 100\n"),
+              std::string_view::npos);
+
+    // Times of up to twenty digits, given straight to the writer.
+    Bytes notes;
+    for (int i = 0; i < 40; ++i) {
+        notes.insert(notes.end(), {static_cast<std::uint8_t>(i % 4), 60, 100});
+    }
+    for (const std::uint64_t start :
+         {std::uint64_t{99'999'990}, std::uint64_t{9'999'999'999'999'990},
+          std::uint64_t{UINT64_MAX - 100}}) {
+        SCOPED_TRACE(start);
+        rows.clear();
+        events.clear();
+        rowWriter.startTrack();
+        eventWriter.startTrack();
+        EXPECT_EQ(rowWriter.runningEvents(0x90, start, notes.data(), 40),
+                  eventWriter.SmfHandler::runningEvents(0x90, start, notes.data(), 40));
+        EXPECT_EQ(rows.memory(), events.memory());
+    }
+}
+
 // What the reader takes beyond what the writer writes, and the text it becomes.
 TEST(CsvLeniency, ReadsLooseFormsAsTheWriterWouldWriteThem) {
     const std::string canonical = "0, 0, Header, 1, 1, 480\n"
