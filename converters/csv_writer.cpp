@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace tonalis::conv {
 namespace {
@@ -307,17 +309,61 @@ namespace {
 // How the data bytes of a channel event are written.
 enum class DataForm : std::uint8_t { Two, One, Bend };
 
+// A time that grows by steps below 128, written as text: the digits before the last two
+// stay written and are written anew only when they change, which a step of a few ticks
+// seldom does. Only for times that cannot pass 2^64 - 1 on the way.
+class RunningTime {
+public:
+    explicit RunningTime(std::uint64_t time)
+        : high_(time / 100), low_(static_cast<unsigned>(time % 100)) {
+        writeHigh();
+    }
+    // Moves on by `step` and writes the time at p; stores up to 26 bytes.
+    [[gnu::always_inline]] char* put(char* p, unsigned step) {
+        low_ += step;
+        if (low_ >= 100) {
+            const unsigned carry = low_ / 100;
+            high_ += carry;
+            low_ -= 100 * carry;
+            writeHigh();
+        }
+        if (high_ == 0 && low_ < 10) {
+            *p = static_cast<char>('0' + low_);
+            return p + 1;
+        }
+        std::memcpy(p, text_, 24);
+        p += length_;
+        std::memcpy(p, kDigitPairs + 2 * low_, 2);
+        return p + 2;
+    }
+    std::uint64_t time() const { return high_ * 100 + low_; }
+
+private:
+    void writeHigh() {
+        length_ = high_ == 0 ? 0 : static_cast<std::size_t>(putUnsigned(text_, high_) - text_);
+    }
+
+    std::uint64_t high_;
+    unsigned low_;
+    std::size_t length_ = 0;
+    char text_[40] = {};
+};
+
 // Writes `count` lines of running-status events, with room for each; returns the end.
-template <DataForm Form>
+template <DataForm Form, class Time>
 [[gnu::always_inline]] inline char*
 putRunningEvents(char* p, const char (&prefix)[16], std::size_t prefixLength,
-                 const Piece<32>& status, std::uint64_t& time, const std::uint8_t*& bytes,
+                 const Piece<32>& status, Time& time, const std::uint8_t*& bytes,
                  std::size_t count) {
     const ChannelPieces& pieces = kChannelPieces;
     for (std::size_t i = 0; i < count; ++i) {
-        time += bytes[0];
         std::memcpy(p, prefix, 16);
-        p = putUnsigned(p + prefixLength, time);
+        if constexpr (std::is_same_v<Time, RunningTime>) {
+            p = time.put(p + prefixLength, bytes[0]);
+        } else {
+            time += bytes[0];
+            p = putUnsigned(p + prefixLength, time);
+        }
         p = status.put(p);
         if constexpr (Form == DataForm::Bend) {
             p = putField(p, bytes[1] | (bytes[2] << 7));
@@ -346,20 +392,31 @@ std::uint64_t CsvWriter::runningEvents(std::uint8_t status, std::uint64_t time,
     const std::size_t prefixLength = prefixLength_;
     const Piece<32> piece = kChannelPieces.status[static_cast<std::size_t>(status - 0x80) & 0x7F];
     const int high = status >> 4;
-    while (count > 0) {
-        const std::size_t n = std::min(count, kLinesAtOnce);
-        char* p = out_.room(n * kLineRoom);
-        if (high == 0xE) {
-            p = putRunningEvents<DataForm::Bend>(p, prefix, prefixLength, piece, time, bytes, n);
-        } else if (high == 0xC || high == 0xD) {
-            p = putRunningEvents<DataForm::One>(p, prefix, prefixLength, piece, time, bytes, n);
-        } else {
-            p = putRunningEvents<DataForm::Two>(p, prefix, prefixLength, piece, time, bytes, n);
+    const auto putAll = [&](auto& runningTime) {
+        while (count > 0) {
+            const std::size_t n = std::min(count, kLinesAtOnce);
+            char* p = out_.room(n * kLineRoom);
+            if (high == 0xE) {
+                p = putRunningEvents<DataForm::Bend>(p, prefix, prefixLength, piece, runningTime,
+                                                     bytes, n);
+            } else if (high == 0xC || high == 0xD) {
+                p = putRunningEvents<DataForm::One>(p, prefix, prefixLength, piece, runningTime,
+                                                    bytes, n);
+            } else {
+                p = putRunningEvents<DataForm::Two>(p, prefix, prefixLength, piece, runningTime,
+                                                    bytes, n);
+            }
+            out_.advance(p);
+            count -= n;
         }
-        out_.advance(p);
-        count -= n;
+    };
+    if (time > UINT64_MAX - 127 * static_cast<std::uint64_t>(count)) {
+        putAll(time);
+        return time;
     }
-    return time;
+    RunningTime runningTime(time);
+    putAll(runningTime);
+    return runningTime.time();
 }
 
 void CsvWriter::meta(std::uint8_t type, std::uint64_t time, std::span<const std::uint8_t> d) {
