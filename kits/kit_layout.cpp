@@ -3,7 +3,9 @@
 #include "line_buffer.h"
 #include "text.h"
 
+#ifdef TONALIS_KITS_READ_MIDNAM
 #include <pugixml.hpp>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -136,6 +138,11 @@ Layout readTextLayout(std::string_view text, const std::string& name) {
     return layout;
 }
 
+#ifndef TONALIS_KITS_READ_MIDNAM
+Layout readMidnamLayout(std::string_view, const std::string& name) {
+    throw LayoutError(name + ": this build reads no MIDNAM files (it was made without pugixml)");
+}
+#else
 Layout readMidnamLayout(std::string_view xml, const std::string& name) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
@@ -167,6 +174,7 @@ Layout readMidnamLayout(std::string_view xml, const std::string& name) {
     }
     throw LayoutError(name + ": no NoteNameList with Note elements");
 }
+#endif
 
 Layout readLayoutText(std::string_view text, const std::string& name) {
     const std::string_view body = withoutMark(text);
