@@ -27,6 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kStandardStreams = "-";
+
+} // namespace
+
 constexpr const char* kProgram = "tonalis-cli";
 
 void say(std::FILE* err, const std::string& line) {
@@ -47,14 +51,10 @@ bool loadMap(const std::string& argument, LineBuffer& core, std::FILE* err, std:
     return false;
 }
 
-constexpr const char* kStandardStreams = "-";
-
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     return fs::equivalent(pathFromUtf8(a), pathFromUtf8(b), ec);
 }
-
-} // namespace
 
 int remapCommand(const RemapOptions& options, const Streams& streams) {
     LineBuffer core;

@@ -45,6 +45,17 @@ struct Streams {
     Messages messages = Messages::Normal;
 };
 
+// One line on `err`, after the program's name: "tonalis-cli: <line>".
+void say(std::FILE* err, const std::string& line);
+
+// Loads and validates the map named on the command line: a bare name that is no file here is
+// looked for in the working folder's transposer/ folder. `path` receives the file used. On
+// failure says why on `err` and returns false.
+bool loadMap(const std::string& argument, LineBuffer& core, std::FILE* err, std::string& path);
+
+// True when the two UTF-8 paths name one file on disk.
+bool sameFile(const std::string& a, const std::string& b);
+
 int remapCommand(const RemapOptions& options, const Streams& streams);
 int macroCommand(const MacroOptions& options, const Streams& streams);
 int checkCommand(const std::string& map, const Streams& streams);

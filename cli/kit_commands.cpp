@@ -27,19 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tonalis::kits;
 
-void say(std::FILE* err, const std::string& line) {
-    std::fprintf(err, "tonalis-cli: %s\n", line.c_str());
-}
-
-fs::path pathOf(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return fs::equivalent(pathOf(a), pathOf(b), ec);
-}
-
 bool isAscii(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         for (const char c : line)
@@ -60,7 +47,7 @@ std::string fileBytes(const std::vector<std::string>& lines) {
 // True (and said) when --out names a file that exists: a map never replaces one.
 bool outTaken(const std::optional<std::string>& out, const Streams& streams) {
     std::error_code ec;
-    if (!out || !fs::exists(fs::symlink_status(pathOf(*out), ec)))
+    if (!out || !fs::exists(fs::symlink_status(pathFromUtf8(*out), ec)))
         return false;
     say(streams.err, *out + ": a file of that name exists already; not replaced");
     return true;
@@ -76,7 +63,7 @@ int emitMap(const std::vector<std::string>& lines, const std::optional<std::stri
         for (const std::string& line : lines)
             std::fprintf(streams.out, "%s\n", line.c_str());
         std::fflush(streams.out);
-    } else if (const std::string error = writeNewFile(pathOf(*out), fileBytes(lines));
+    } else if (const std::string error = writeNewFile(pathFromUtf8(*out), fileBytes(lines));
                !error.empty()) {
         say(streams.err, *out + ": " + error);
         return 2;
@@ -95,7 +82,7 @@ std::optional<Layout> layoutOrSay(const std::string& name, const Streams& stream
 
 std::optional<conv::Smf> midiOrSay(const std::string& path, const Streams& streams) {
     std::vector<std::uint8_t> bytes;
-    if (const std::string error = readWholeFile(pathOf(path), bytes); !error.empty()) {
+    if (const std::string error = readWholeFile(pathFromUtf8(path), bytes); !error.empty()) {
         say(streams.err, path + ": " + error);
         return std::nullopt;
     }
@@ -109,19 +96,18 @@ std::optional<conv::Smf> midiOrSay(const std::string& path, const Streams& strea
 
 int fixCommand(const std::string& map, const std::optional<std::string>& out,
                const Streams& streams) {
-    if (out && sameFile(map, *out)) {
+    LineBuffer core;
+    std::string path;
+    if (!loadMap(map, core, streams.err, path))
+        return 2;
+    if (out && sameFile(path, *out)) {
         say(streams.err, *out + ": would replace the map it repairs; choose another --out");
         return 2;
     }
     if (outTaken(out, streams))
         return 2;
-    LineBuffer core;
-    if (const auto failure = loadTransposerFile(map, core)) {
-        say(streams.err, map + ": " + mapFailureText(*failure));
-        return 2;
-    }
     LineBuffer file;
-    file.load(map);
+    file.load(path);
     const IntermediateResult fixed = addIntermediates(file.lines());
     if (!fixed.error.empty()) {
         say(streams.err, map + ": " + fixed.error);
@@ -142,7 +128,7 @@ int fixCommand(const std::string& map, const std::optional<std::string>& out,
         const std::string bytes = file.encoded();
         std::fwrite(bytes.data(), 1, bytes.size(), streams.out);
         std::fflush(streams.out);
-    } else if (const std::string werror = writeNewFile(pathOf(*out), file.encoded());
+    } else if (const std::string werror = writeNewFile(pathFromUtf8(*out), file.encoded());
                !werror.empty()) {
         say(streams.err, *out + ": " + werror);
         return 2;
@@ -288,12 +274,11 @@ int pictureCommand(const std::string& map, const PictureOptions& options, const 
     PictureInput input;
     input.title = fs::path(map).filename().string();
     LineBuffer core;
-    if (const auto failure = loadTransposerFile(map, core)) {
-        say(streams.err, map + ": " + mapFailureText(*failure));
+    std::string mapFile;
+    if (!loadMap(map, core, streams.err, mapFile))
         return 2;
-    }
     LineBuffer file;
-    file.load(map);
+    file.load(mapFile);
     input.fileLines = file.lines();
     input.coreLines = core.lines();
     if (options.from && !(input.from = layoutOrSay(*options.from, streams)))
@@ -304,7 +289,7 @@ int pictureCommand(const std::string& map, const PictureOptions& options, const 
          {std::pair{options.svg, false}, std::pair{options.html, true}}) {
         if (!path)
             continue;
-        if (sameFile(*path, map)) {
+        if (sameFile(*path, mapFile)) {
             say(streams.err, *path + ": would replace the map");
             return 2;
         }
