@@ -100,6 +100,9 @@ bool hasLine(const std::string& text, const std::string& line) {
 }
 
 TEST(WorkFolder, TheLaunchersRule) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the rows are POSIX paths (\"/x\" is no absolute path there)";
+#endif
     struct Row {
         std::map<std::string, std::string> variables;
         std::optional<std::string> folder;
@@ -217,6 +220,9 @@ TEST(DailyUse, MapsListsTheMapsOfTheWorkingFolder) {
 }
 
 TEST(DailyUse, ReportsFollowTheirSchema) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the report names sources with \"/\", and one fixture is not written there";
+#endif
     WorkSetup s;
     midiFromCsv(s.here / "src" / "only_removed.mid",
                 "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Note_on_c, 9, 50, 100\n"
@@ -345,6 +351,9 @@ TEST(DailyUse, HelpAndVersion) {
 }
 
 TEST(DailyUse, QuietAndVerbose) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the messages name sources with \"/\"";
+#endif
     WorkSetup s;
     midiFromCsv(s.here / "src" / "b.mid", kTwoChannels);
     writeText(s.here / "src" / "damaged.mid", "MThd");

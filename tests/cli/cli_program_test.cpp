@@ -154,6 +154,9 @@ TEST(Program, ADamagedFileAmongGoodOnesFailsAloneAndTheRestIsDone) {
 }
 
 TEST(Program, ADamagedFileIsNamedAndStrictMakesItAFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the messages name sources with \"/\"";
+#endif
     // A file the reader reads around is converted, named on standard error with every warning
     // and counted as damaged; with --strict it fails and gets no new file.
     Folder probe;
