@@ -45,7 +45,11 @@ bool loadMap(const std::string& argument, LineBuffer& core, std::FILE* err, std:
     const auto failure = loadTransposerFile(path, core);
     if (!failure)
         return true;
-    say(err, path + ": " + mapFailureText(*failure));
+    // An invalid map names its line the way compilers do: MAP:LINE: message.
+    const std::string place = failure->what == Failure::What::Invalid && failure->line
+                                  ? path + ":" + std::to_string(*failure->line)
+                                  : path;
+    say(err, place + ": " + mapFailureText(*failure));
     if (found.elsewhere)
         say(err, argument + " is neither in the current folder nor in " + shown(*found.elsewhere));
     return false;
