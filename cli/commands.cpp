@@ -92,11 +92,14 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
         request.outFolder = pathFromUtf8(*options.out);
     request.recursive = options.recursive;
     const Plan plan =
-        piped ? Plan{{{kStandardStreams, kStandardStreams}}, {}, {}} : planRemap(request);
+        piped ? Plan{{{kStandardStreams, kStandardStreams}}, {}, {}, {}} : planRemap(request);
     for (const std::string& e : plan.errors)
         say(streams.err, e);
     if (!plan.errors.empty())
         return 2;
+    // A folder not searched fails the run, the files found elsewhere are done all the same.
+    for (const std::string& folder : plan.unsearched)
+        say(streams.err, folder);
     if (!plan.conflicts.empty()) {
         const std::size_t shownConflicts = std::min<std::size_t>(plan.conflicts.size(), 20);
         for (std::size_t i = 0; i < shownConflicts; ++i)
@@ -147,7 +150,7 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
         progress.finish();
     }
 
-    bool failed = false;
+    bool failed = !plan.unsearched.empty();
     for (std::size_t i = 0; i < results.size(); ++i) {
         failed = failed || results[i].status == FileStatus::Failed;
         if (const std::string message = fileMessage(results[i]); !message.empty())
@@ -158,9 +161,11 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
             std::fprintf(
                 messages, "%s\n",
                 fileLine(plan.files[i], results[i], settings.rules, options.dryRun).c_str());
-    if (streams.messages != Messages::Quiet)
-        std::fprintf(messages, "%s\n",
-                     summaryLine(totals(results, settings.rules), options.dryRun).c_str());
+    if (streams.messages != Messages::Quiet) {
+        RemapTotals counted = totals(results, settings.rules);
+        counted.foldersNotSearched = plan.unsearched.size();
+        std::fprintf(messages, "%s\n", summaryLine(counted, options.dryRun).c_str());
+    }
     std::fflush(messages);
     if (options.report) {
         ReportContext context{mapPath, options.dryRun, options.channels};

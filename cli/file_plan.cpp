@@ -45,30 +45,78 @@ bool isMidiPath(const fs::path& p) {
     return isMidiName(shown(p.filename()));
 }
 
-// The "*.mid" regular files of `folder` (and below it), as paths relative to it.
-std::vector<fs::path> listFolder(const fs::path& folder, bool recursive, std::string& error) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    auto take = [&](const fs::directory_entry& entry) {
-        std::error_code ignored;
-        if (isMidiPath(entry.path()) && entry.is_regular_file(ignored))
-            found.push_back(entry.path().lexically_relative(folder));
-    };
-    if (recursive) {
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                            ec);
-        for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec))
-            take(*it);
-    } else {
-        fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
-            take(*it);
+// What a folder argument holds: its "*.mid" regular files (and with `recursive` those below it)
+// as paths relative to it, and a line for every folder that could not be listed in full.
+//
+// Folders reached through links are entered after the folder's own tree, each real folder once
+// (known by its identity on disk), so a link never repeats a file and a loop of links ends.
+class FolderWalk {
+public:
+    FolderWalk(const fs::path& top, bool recursive) : top_(top), recursive_(recursive) {}
+
+    void run() {
+        enter(fs::path());
+        for (std::size_t i = 0; i < linked_.size(); ++i)
+            enter(linked_[i]);
+        std::sort(files_.begin(), files_.end());
     }
-    if (ec)
-        error = shown(folder) + ": cannot list the folder: " + ec.message();
-    std::sort(found.begin(), found.end());
-    return found;
-}
+    std::vector<fs::path>& files() { return files_; }
+    std::vector<std::string>& unsearched() { return unsearched_; }
+
+private:
+    fs::path at(const fs::path& relative) const {
+        return relative.empty() ? top_ : top_ / relative;
+    }
+
+    void enter(const fs::path& relative) {
+        const auto id = fileIdentity(shown(at(relative)));
+        if (id && !entered_.insert(*id).second)
+            return; // already listed under another name
+        list(relative);
+    }
+
+    void list(const fs::path& relative) {
+        const fs::path folder = at(relative);
+        std::error_code ec;
+        std::vector<fs::directory_entry> entries;
+        fs::directory_iterator it(folder, ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
+            entries.push_back(*it);
+        std::sort(entries.begin(), entries.end());
+        std::error_code failure = ec;
+        for (const fs::directory_entry& entry : entries) {
+            std::error_code statusError;
+            const fs::file_status status = entry.status(statusError); // follows links
+            if (status.type() == fs::file_type::not_found)
+                continue; // a dangling link, or gone since the listing
+            if (statusError) {
+                if (!failure)
+                    failure = statusError;
+                continue;
+            }
+            const fs::path name = relative / entry.path().filename();
+            if (fs::is_regular_file(status)) {
+                if (isMidiPath(entry.path()))
+                    files_.push_back(name);
+            } else if (recursive_ && fs::is_directory(status)) {
+                std::error_code linkError;
+                if (entry.is_symlink(linkError))
+                    linked_.push_back(name);
+                else
+                    enter(name);
+            }
+        }
+        if (failure)
+            unsearched_.push_back(shown(folder) + ": folder not searched: " + failure.message());
+    }
+
+    fs::path top_;
+    bool recursive_;
+    std::set<FileIdentity> entered_;
+    std::vector<fs::path> linked_; // folders reached through links, entered last
+    std::vector<fs::path> files_;
+    std::vector<std::string> unsearched_;
+};
 
 } // namespace
 
@@ -99,11 +147,12 @@ Plan planRemap(const PlanRequest& request) {
         const fs::path path = pathFromUtf8(argument);
         std::error_code ec;
         if (fs::is_directory(path, ec)) {
-            std::string error;
-            for (const fs::path& relative : listFolder(path, request.recursive, error))
+            FolderWalk walk(path, request.recursive);
+            walk.run();
+            for (const fs::path& relative : walk.files())
                 add(path / relative, relative);
-            if (!error.empty())
-                plan.errors.push_back(error);
+            for (std::string& line : walk.unsearched())
+                plan.unsearched.push_back(std::move(line));
         } else if (!fs::exists(path, ec)) {
             plan.errors.push_back(argument + ": no such file or folder");
         } else if (!isRegular(path)) {

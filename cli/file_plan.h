@@ -4,7 +4,11 @@
 //   a file argument     the file itself (a regular file, or a link to one, with a MIDI file's
 //                       name: isMidiName of paths.h, ".mid" in any letter case)
 //   a folder argument   its regular files with a MIDI file's name; with `recursive` those of
-//                       every sub-folder too (folders reached through links are not entered)
+//                       every sub-folder too, through links to folders as well: each real
+//                       folder is listed once, so a loop of links ends
+//
+// A folder that cannot be listed in full (no right to read it, say) is named in `unsearched`;
+// the files found elsewhere are still planned.
 //
 // The new file of a source is its base name (baseName of paths.h), the suffix and ".mid":
 // beside the source, or under the output folder, where a folder argument's files
@@ -40,6 +44,9 @@ struct Plan {
     std::vector<PlannedFile> files;
     std::vector<std::string> errors;    // wrong arguments: nothing can be planned
     std::vector<std::string> conflicts; // the run is refused; each names the files concerned
+    // Folders not listed in full: "folder: folder not searched: why". The run fails, the
+    // files found elsewhere are done.
+    std::vector<std::string> unsearched;
 };
 
 Plan planRemap(const PlanRequest& request);

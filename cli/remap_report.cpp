@@ -88,6 +88,10 @@ std::string summaryLine(const RemapTotals& t, bool dryRun) {
         line += std::to_string(t.allNotesRemoved) + " with all notes removed (no new file), ";
     line += std::to_string(t.failed) + " failed" +
             (t.damaged ? ", " + std::to_string(t.damaged) + " damaged" : "") +
+            (t.foldersNotSearched
+                 ? ", " + std::to_string(t.foldersNotSearched) +
+                       (t.foldersNotSearched == 1 ? " folder" : " folders") + " not searched"
+                 : "") +
             ". Notes: " + std::to_string(t.notesMoved) + " moved, " +
             std::to_string(t.notesRemoved) + " removed, " + std::to_string(t.notesKept) + " kept";
     if (t.notesOnOtherChannels != 0)

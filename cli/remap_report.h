@@ -37,6 +37,7 @@ inline constexpr int kReportVersion = 1;
 struct RemapTotals {
     std::size_t read = 0, written = 0, unchanged = 0, allNotesRemoved = 0, failed = 0;
     std::size_t damaged = 0; // read around damage: written, unchanged or failed (--strict)
+    std::size_t foldersNotSearched = 0; // folders that could not be listed: the run failed
     std::uint64_t notesMoved = 0, notesRemoved = 0, notesKept = 0, notesOnOtherChannels = 0;
     std::uint64_t keyPressureMoved = 0, keyPressureRemoved = 0, keyPressureKept = 0;
 };
@@ -48,8 +49,8 @@ RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rule
 bool allNotesRemoved(const FileResult& result, const NoteRules& rules);
 
 // "Files: 3 read, 2 written, 1 unchanged, 0 failed. Notes: 40 moved, 2 removed, 8 kept."
-// Files whose notes are all removed, damaged files (after the failed ones) and notes on other
-// channels are named where there are any.
+// Files whose notes are all removed, damaged files and folders not searched (after the failed
+// files) and notes on other channels are named where there are any.
 std::string summaryLine(const RemapTotals& t, bool dryRun);
 
 // One line on one file, for --verbose:

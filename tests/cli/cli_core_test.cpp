@@ -16,8 +16,12 @@
 #include "csv_writer.h"
 #include "smf_reader.h"
 
+#include <algorithm>
+#include <functional>
+
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace tonalis;
@@ -259,6 +263,74 @@ TEST_F(PlanFixture, FoldersFilesAndTheOutputTree) {
     p = planRemap(r);
     EXPECT_EQ(names(p, true), std::vector<std::string>{"out/d_x.mid"});
 }
+
+#ifndef _WIN32 // links and rights of POSIX folders
+// Links to folders are followed, each real folder listed once; a folder that cannot be read is
+// named and the rest is planned.
+TEST_F(PlanFixture, LinkedAndUnreadableSubFolders) {
+    const std::vector<std::string> tree = {"src/a.MID", "src/b.mid", "src/sub/c.mid",
+                                           "src/sub/deep/d.mid"};
+    const fs::path other = t.path() / "other";
+    fs::create_directories(other);
+    writeText(other / "e.mid", "x");
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        std::vector<std::string> extra; // sources besides the tree's own
+        std::vector<std::string> unsearched;
+    } rows[] = {
+        {"a linked folder, linked twice: listed once, under the first name",
+         [&] {
+             fs::create_directory_symlink(other, src / "linked");
+             fs::create_directory_symlink(other, src / "sub" / "too");
+         },
+         {"src/linked/e.mid"},
+         {}},
+        {"links back up the tree: a loop that ends",
+         [&] {
+             fs::create_directory_symlink(src, src / "sub" / "deep" / "top");
+             fs::create_directory_symlink("..", src / "sub" / "deep" / "up");
+             fs::create_directory_symlink(src / "sub", src / "a link first in order");
+         },
+         {},
+         {}},
+        {"an unreadable sub-folder",
+         [&] {
+             fs::create_directories(src / "sub" / "locked");
+             writeText(src / "sub" / "locked" / "x.mid", "x");
+             fs::permissions(src / "sub" / "locked", fs::perms::none);
+         },
+         {},
+         {(src / "sub" / "locked").string() + ": folder not searched: Permission denied"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.make();
+        PlanRequest r;
+        r.paths = {src.string()};
+        r.recursive = true;
+        r.outFolder = t.path() / "out";
+        const Plan p = planRemap(r);
+        const fs::path locked = src / "sub" / "locked";
+        const bool enforced = fs::exists(locked) && ::access(locked.c_str(), R_OK) != 0;
+        if (fs::exists(locked))
+            fs::permissions(locked, fs::perms::owner_all);
+        for (const char* link :
+             {"linked", "sub/too", "sub/deep/top", "sub/deep/up", "a link first in order"})
+            fs::remove(src / link);
+        fs::remove_all(locked);
+        if (!row.unsearched.empty() && !enforced) // the last row
+            GTEST_SKIP() << "this user may read folders without read rights (root)";
+        std::vector<std::string> sources = tree;
+        sources.insert(sources.end(), row.extra.begin(), row.extra.end());
+        std::sort(sources.begin(), sources.end());
+        EXPECT_EQ(names(p, false), sources);
+        EXPECT_TRUE(p.errors.empty());
+        EXPECT_TRUE(p.conflicts.empty());
+        EXPECT_EQ(p.unsearched, row.unsearched);
+    }
+}
+#endif
 
 TEST_F(PlanFixture, WrongArguments) {
     struct Row {

@@ -262,6 +262,28 @@ TEST(Program, AReadOnlyOutputFolder) {
         << r.err;
     EXPECT_TRUE(filesBelow(f.root / "ro").empty());
 }
+
+// A sub-folder that cannot be read fails the run by name; the other files are converted.
+TEST(Program, AnUnreadableSubFolder) {
+    Folder f;
+    midiFromCsv(f.src / "a.mid", kTwoChannels);
+    midiFromCsv(f.src / "locked" / "b.mid", kTwoChannels);
+    fs::permissions(f.src / "locked", fs::perms::none);
+    const bool enforced = ::access((f.src / "locked").c_str(), R_OK) != 0;
+    const RunResult r = f.remap({"--recursive", "--out", "out", "src"});
+    fs::permissions(f.src / "locked", fs::perms::owner_all);
+    if (!enforced)
+        GTEST_SKIP() << "this user may read folders without read rights (root)";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tonalis-cli: src/locked: folder not searched: Permission denied\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("Files: 1 read, 1 written, 0 unchanged, 0 failed, 1 folder not "
+                         "searched. Notes:"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(filesBelow(f.root / "out"), std::vector<std::string>{"a_converted_to_XXX.mid"});
+}
 #endif
 
 // The longest name a file may have (255 bytes) for a new file: the temporary names of the
