@@ -168,7 +168,7 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     }
     std::fflush(messages);
     if (options.report) {
-        ReportContext context{mapPath, options.dryRun, options.channels};
+        ReportContext context{mapPath, options.dryRun, options.channels, plan.unsearched};
         const std::string text =
             reportText(remapReport(context, plan.files, results, settings.rules));
         if (reportToStdout) {

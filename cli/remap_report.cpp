@@ -162,6 +162,7 @@ ordered_json remapReport(const ReportContext& context, const std::vector<Planned
                          {"keyPressureMoved", t.keyPressureMoved},
                          {"keyPressureRemoved", t.keyPressureRemoved},
                          {"keyPressureKept", t.keyPressureKept}};
+    report["foldersNotSearched"] = context.foldersNotSearched;
     ordered_json list = ordered_json::array();
     for (std::size_t i = 0; i < files.size() && i < results.size(); ++i) {
         const FileResult& r = results[i];

@@ -61,7 +61,8 @@ std::string fileLine(const PlannedFile& file, const FileResult& result, const No
 struct ReportContext {
     std::string mapPath;
     bool dryRun = false;
-    std::vector<int> channels; // as given, from 1; empty: all
+    std::vector<int> channels;                   // as given, from 1; empty: all
+    std::vector<std::string> foldersNotSearched; // "FOLDER: folder not searched: REASON"
 };
 
 nlohmann::ordered_json remapReport(const ReportContext& context,

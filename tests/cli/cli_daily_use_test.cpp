@@ -269,6 +269,7 @@ TEST(DailyUse, ReportsFollowTheirSchema) {
     const json& real = reports["real"];
     EXPECT_EQ(real["version"], 1);
     EXPECT_EQ(real["channels"], json::parse("[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16]"));
+    EXPECT_EQ(real["foldersNotSearched"], json::array());
     EXPECT_EQ(real["summary"], json::parse(R"({"read": 4, "written": 2, "unchanged": 0,
         "allNotesRemoved": 1, "failed": 1, "damaged": 1, "notesMoved": 5, "notesRemoved": 2,
         "notesKept": 0, "notesOnOtherChannels": 0, "keyPressureMoved": 1,
