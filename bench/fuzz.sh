@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 out=build-fuzz
 mkdir -p "$out/obj"
 cxx="${FUZZ_CXX:-clang++-14}"
-flags=(-std=c++20 -g -O1 -Iconverters
+flags=(-std=c++20 -g -O1 -Iconverters -Itemporary_files
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
 # The converter library without the programs' main files, compiled side by side.
