@@ -1,5 +1,6 @@
 #include "map_picture.h"
 
+#include "macro_file.h"
 #include "map_writer.h"
 #include "text.h"
 #include "trans_file.h"
@@ -20,29 +21,6 @@ constexpr int kLeft = 20;
 constexpr int kLead = 84; // the straight start of an arrow, where its intermediate pitch is
 constexpr int kRight = 600;
 constexpr int kWidth = kRight + kBoxWidth + 20;
-
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 // A GM drum name for the notes that neither the file nor the layouts name.
 std::string gmName(int note) {
@@ -131,7 +109,7 @@ void box(std::string& svg, int x, int y, const Box& b) {
     svg += "    <rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y - 16) +
            "\" width=\"" + std::to_string(kBoxWidth) + "\" height=\"20\" rx=\"4\"/>\n";
     svg += "    <text x=\"" + std::to_string(x + 8) + "\" y=\"" + std::to_string(y - 1) + "\">" +
-           escaped(b.label) + "</text>\n  </g>\n";
+           escapeAttribute(b.label) + "</text>\n  </g>\n";
 }
 
 std::string label(int note, const std::string& name) {
@@ -197,7 +175,7 @@ std::string mapPictureSvg(const PictureInput& input) {
            "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
            " " + std::to_string(height) +
            "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"12\">\n";
-    svg += "  <title>" + escaped(input.title) + "</title>\n";
+    svg += "  <title>" + escapeAttribute(input.title) + "</title>\n";
     svg += R"(  <defs>
     <marker id="head" viewBox="0 0 10 10" refX="10" refY="5" markerWidth="8" markerHeight="8" orient="auto-start-reverse">
       <path d="M 0 0 L 10 5 L 0 10 z" fill="#1f5fa8"/>
@@ -224,7 +202,7 @@ std::string mapPictureSvg(const PictureInput& input) {
   </defs>
 )";
     svg += "  <text class=\"heading\" x=\"" + std::to_string(kLeft) + "\" y=\"24\">" +
-           escaped(input.title) + "</text>\n";
+           escapeAttribute(input.title) + "</text>\n";
     svg += "  <text x=\"" + std::to_string(kLeft) + "\" y=\"52\">Source notes</text>\n";
     svg += "  <text x=\"" + std::to_string(kRight) + "\" y=\"52\">Target notes</text>\n";
     const auto rowY = [](int row) { return kTop + row * kRow + 12; };
@@ -256,7 +234,8 @@ std::string mapPictureSvg(const PictureInput& input) {
         }
     }
     svg += "  <text x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(footer) +
-           "\">Removed (listed by no line): " + escaped(removedRanges(p.kept)) + "</text>\n";
+           "\">Removed (listed by no line): " + escapeAttribute(removedRanges(p.kept)) +
+           "</text>\n";
     const char* const legend[] = {
         "Note names: middle C (60) is C3. Orange dots: intermediate pitches of the macro.",
         "Red: a delete range of the macro (a MIDI run moves its first note to its last)."};
@@ -272,7 +251,7 @@ std::string mapPictureHtml(const PictureInput& input) {
     std::string svg = mapPictureSvg(input);
     svg.erase(0, svg.find("<svg"));
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-           escaped(input.title) +
+           escapeAttribute(input.title) +
            "</title>\n</head>\n<body style=\"font-family: sans-serif\">\n<p>Each source note "
            "(left) goes to the target note (right) its arrow points at. Crossed-out notes are "
            "removed; a red box is a delete range of the macro.</p>\n" +
