@@ -11,6 +11,7 @@
 #include "map_summary.h"
 #include "new_file.h"
 #include "note_rules.h"
+#include "paths.h"
 #include "progress.h"
 #include "remap_report.h"
 #include "remap_run.h"
@@ -55,6 +56,26 @@ bool loadMap(const std::string& argument, LineBuffer& core, std::FILE* err, std:
     return false;
 }
 
+// The sub-folders that a run without --recursive left out, as a hint; empty when none.
+std::string leftOutHint(const std::vector<Plan::LeftOut>& leftOut) {
+    if (leftOut.empty())
+        return {};
+    std::size_t count = 0;
+    for (const Plan::LeftOut& folder : leftOut)
+        count += folder.subFolders;
+    std::string where;
+    if (leftOut.size() == 1) {
+        where = leftOut.front().folder;
+        if (!where.empty() && where.back() != '/' && where.back() != separator())
+            where += separator();
+    } else {
+        where = std::to_string(leftOut.size()) + " folders";
+    }
+    return "hint: " + std::to_string(count) +
+           (count == 1 ? " sub-folder of " : " sub-folders of ") + where +
+           " not searched; add --recursive to include them";
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     return fs::equivalent(pathFromUtf8(a), pathFromUtf8(b), ec);
@@ -91,8 +112,9 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     if (options.out)
         request.outFolder = pathFromUtf8(*options.out);
     request.recursive = options.recursive;
-    const Plan plan =
-        piped ? Plan{{{kStandardStreams, kStandardStreams}}, {}, {}, {}} : planRemap(request);
+    Plan piping;
+    piping.files.push_back({kStandardStreams, kStandardStreams});
+    const Plan plan = piped ? piping : planRemap(request);
     for (const std::string& e : plan.errors)
         say(streams.err, e);
     if (!plan.errors.empty())
@@ -164,11 +186,21 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     if (streams.messages != Messages::Quiet) {
         RemapTotals counted = totals(results, settings.rules);
         counted.foldersNotSearched = plan.unsearched.size();
+        counted.appleDoubleSkipped = plan.appleDoubleSkipped;
         std::fprintf(messages, "%s\n", summaryLine(counted, options.dryRun).c_str());
+        if (const std::string hint = leftOutHint(plan.subFoldersLeftOut); !hint.empty())
+            say(streams.err, hint);
     }
     std::fflush(messages);
     if (options.report) {
-        ReportContext context{mapPath, options.dryRun, options.channels, plan.unsearched};
+        ReportContext context;
+        context.mapPath = mapPath;
+        context.dryRun = options.dryRun;
+        context.channels = options.channels;
+        context.foldersNotSearched = plan.unsearched;
+        for (const Plan::LeftOut& folder : plan.subFoldersLeftOut)
+            context.subFoldersNotSearched.push_back({folder.folder, folder.subFolders});
+        context.appleDoubleSkipped = plan.appleDoubleSkipped;
         const std::string text =
             reportText(remapReport(context, plan.files, results, settings.rules));
         if (reportToStdout) {

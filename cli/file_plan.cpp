@@ -1,6 +1,7 @@
 #include "file_plan.h"
 
 #include "files.h"
+#include "folder_walk.h"
 #include "paths.h"
 #include "shared_names.h"
 
@@ -38,85 +39,8 @@ bool isRegular(const fs::path& p) {
 }
 
 fs::path outputName(const fs::path& source, const std::string& suffix) {
-    return pathFromUtf8(baseName(shown(source.filename())) + suffix + ".mid");
+    return pathFromUtf8(newStandardMidiName(shown(source.filename()), suffix));
 }
-
-bool isMidiPath(const fs::path& p) {
-    return isMidiName(shown(p.filename()));
-}
-
-// What a folder argument holds: its "*.mid" regular files (and with `recursive` those below it)
-// as paths relative to it, and a line for every folder that could not be listed in full.
-//
-// Folders reached through links are entered after the folder's own tree, each real folder once
-// (known by its identity on disk), so a link never repeats a file and a loop of links ends.
-class FolderWalk {
-public:
-    FolderWalk(const fs::path& top, bool recursive) : top_(top), recursive_(recursive) {}
-
-    void run() {
-        enter(fs::path());
-        for (std::size_t i = 0; i < linked_.size(); ++i)
-            enter(linked_[i]);
-        std::sort(files_.begin(), files_.end());
-    }
-    std::vector<fs::path>& files() { return files_; }
-    std::vector<std::string>& unsearched() { return unsearched_; }
-
-private:
-    fs::path at(const fs::path& relative) const {
-        return relative.empty() ? top_ : top_ / relative;
-    }
-
-    void enter(const fs::path& relative) {
-        const auto id = fileIdentity(shown(at(relative)));
-        if (id && !entered_.insert(*id).second)
-            return; // already listed under another name
-        list(relative);
-    }
-
-    void list(const fs::path& relative) {
-        const fs::path folder = at(relative);
-        std::error_code ec;
-        std::vector<fs::directory_entry> entries;
-        fs::directory_iterator it(folder, ec);
-        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
-            entries.push_back(*it);
-        std::sort(entries.begin(), entries.end());
-        std::error_code failure = ec;
-        for (const fs::directory_entry& entry : entries) {
-            std::error_code statusError;
-            const fs::file_status status = entry.status(statusError); // follows links
-            if (status.type() == fs::file_type::not_found)
-                continue; // a dangling link, or gone since the listing
-            if (statusError) {
-                if (!failure)
-                    failure = statusError;
-                continue;
-            }
-            const fs::path name = relative / entry.path().filename();
-            if (fs::is_regular_file(status)) {
-                if (isMidiPath(entry.path()))
-                    files_.push_back(name);
-            } else if (recursive_ && fs::is_directory(status)) {
-                std::error_code linkError;
-                if (entry.is_symlink(linkError))
-                    linked_.push_back(name);
-                else
-                    enter(name);
-            }
-        }
-        if (failure)
-            unsearched_.push_back(shown(folder) + ": folder not searched: " + failure.message());
-    }
-
-    fs::path top_;
-    bool recursive_;
-    std::set<FileIdentity> entered_;
-    std::vector<fs::path> linked_; // folders reached through links, entered last
-    std::vector<fs::path> files_;
-    std::vector<std::string> unsearched_;
-};
 
 } // namespace
 
@@ -147,18 +71,29 @@ Plan planRemap(const PlanRequest& request) {
         const fs::path path = pathFromUtf8(argument);
         std::error_code ec;
         if (fs::is_directory(path, ec)) {
-            FolderWalk walk(path, request.recursive);
-            walk.run();
-            for (const fs::path& relative : walk.files())
+            FolderWalkOptions options;
+            options.takes = isStandardMidiName;
+            options.recursive = request.recursive;
+            options.throughLinks = true;
+            options.skipAppleDouble = true;
+            options.order = FolderWalkOptions::Order::ByPath;
+            const FolderWalk walk = walkFolder(path, options);
+            for (const fs::path& relative : walk.files)
                 add(path / relative, relative);
-            for (std::string& line : walk.unsearched())
-                plan.unsearched.push_back(std::move(line));
+            for (const UnsearchedFolder& folder : walk.unsearched)
+                plan.unsearched.push_back(shown(folder.folder) +
+                                          ": folder not searched: " + folder.reason.message());
+            if (walk.subFoldersLeftOut != 0)
+                plan.subFoldersLeftOut.push_back({argument, walk.subFoldersLeftOut});
+            plan.appleDoubleSkipped += walk.appleDoubleSkipped;
         } else if (!fs::exists(path, ec)) {
             plan.errors.push_back(argument + ": no such file or folder");
         } else if (!isRegular(path)) {
             plan.errors.push_back(argument + ": not a regular file");
-        } else if (!isMidiPath(path)) {
+        } else if (!isStandardMidiName(shown(path.filename()))) {
             plan.errors.push_back(argument + ": not a MIDI file (its name does not end in .mid)");
+        } else if (isAppleDoubleName(shown(path.filename()))) {
+            ++plan.appleDoubleSkipped;
         } else {
             add(path, path.filename());
         }

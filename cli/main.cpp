@@ -20,12 +20,14 @@ namespace {
 constexpr const char* kRemapExamples = R"(
 Examples:
   tonalis-cli remap --map GM_to_AltKit.txt Grooves/
-      every .mid file directly in Grooves/ gets a new file Name_converted_to_XXX.mid beside it
+      every MIDI file directly in Grooves/ gets a new file Name_converted_to_XXX.mid beside it
   tonalis-cli remap --map kit.txt --recursive --out Converted --suffix _alt Library/
       the whole tree below Library/, written to the same sub-folders below Converted/
   tonalis-cli remap --map kit.txt --channel 10 --dry-run --report report.json Song.mid
       what a run would do to the notes of channel 10, in a JSON report; nothing written
 
+MIDI files are named .mid, .midi or .kar (any letter case); the new file keeps the extension.
+Sub-folders are searched with --recursive only. AppleDouble files (._*) are skipped.
 "-" as the only PATH reads one MIDI file from standard input and writes its new file to standard
 output (nothing when no note changes); the summary then goes to standard error, as it does with
 --report -. A file in which no note changes gets no new file. No file is ever replaced: the run is refused
@@ -129,7 +131,7 @@ int run(int argc, char** argv) {
     remapApp->add_option("--report", remap.report,
                          "Write a JSON report: per file its status, new file and notes (- for "
                          "standard output)");
-    remapApp->add_option("PATH", remap.paths, ".mid files and folders, or - for standard input")
+    remapApp->add_option("PATH", remap.paths, "MIDI files (.mid, .midi, .kar) and folders, or - for standard input")
         ->required();
 
     MacroOptions macro;

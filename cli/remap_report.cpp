@@ -92,6 +92,10 @@ std::string summaryLine(const RemapTotals& t, bool dryRun) {
                  ? ", " + std::to_string(t.foldersNotSearched) +
                        (t.foldersNotSearched == 1 ? " folder" : " folders") + " not searched"
                  : "") +
+            (t.appleDoubleSkipped
+                 ? ", " + std::to_string(t.appleDoubleSkipped) + " AppleDouble " +
+                       (t.appleDoubleSkipped == 1 ? "file" : "files") + " (._*) skipped"
+                 : "") +
             ". Notes: " + std::to_string(t.notesMoved) + " moved, " +
             std::to_string(t.notesRemoved) + " removed, " + std::to_string(t.notesKept) + " kept";
     if (t.notesOnOtherChannels != 0)
@@ -163,6 +167,11 @@ ordered_json remapReport(const ReportContext& context, const std::vector<Planned
                          {"keyPressureRemoved", t.keyPressureRemoved},
                          {"keyPressureKept", t.keyPressureKept}};
     report["foldersNotSearched"] = context.foldersNotSearched;
+    ordered_json leftOut = ordered_json::array();
+    for (const auto& [folder, count] : context.subFoldersNotSearched)
+        leftOut.push_back({{"folder", folder}, {"subFolders", count}});
+    report["subFoldersNotSearched"] = std::move(leftOut);
+    report["appleDoubleSkipped"] = context.appleDoubleSkipped;
     ordered_json list = ordered_json::array();
     for (std::size_t i = 0; i < files.size() && i < results.size(); ++i) {
         const FileResult& r = results[i];

@@ -9,6 +9,8 @@
 //                  "allNotesRemoved", "failed", "damaged", "notesMoved", "notesRemoved",
 //                  "notesKept", "notesOnOtherChannels", "keyPressureMoved", "keyPressureRemoved",
 //                  "keyPressureKept" },
+//     "subFoldersNotSearched": [ { "folder": PATH, "subFolders": 3 } ] (without --recursive),
+//     "appleDoubleSkipped": 2,
 //     "files": [ { "source": path, "status": "written" | "would be written" | "unchanged" |
 //                  "all notes removed" | "failed", "output": path or null,
 //                  "error": text (failed only), "warnings": [text...] (when the reader read
@@ -28,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tonalis::cli {
@@ -38,6 +41,7 @@ struct RemapTotals {
     std::size_t read = 0, written = 0, unchanged = 0, allNotesRemoved = 0, failed = 0;
     std::size_t damaged = 0; // read around damage: written, unchanged or failed (--strict)
     std::size_t foldersNotSearched = 0; // folders that could not be listed: the run failed
+    std::size_t appleDoubleSkipped = 0; // "._*" files beside the MIDI files, never read
     std::uint64_t notesMoved = 0, notesRemoved = 0, notesKept = 0, notesOnOtherChannels = 0;
     std::uint64_t keyPressureMoved = 0, keyPressureRemoved = 0, keyPressureKept = 0;
 };
@@ -49,8 +53,8 @@ RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rule
 bool allNotesRemoved(const FileResult& result, const NoteRules& rules);
 
 // "Files: 3 read, 2 written, 1 unchanged, 0 failed. Notes: 40 moved, 2 removed, 8 kept."
-// Files whose notes are all removed, damaged files and folders not searched (after the failed
-// files) and notes on other channels are named where there are any.
+// Files whose notes are all removed, damaged files, folders not searched and AppleDouble files
+// skipped (after the failed files) and notes on other channels are named where there are any.
 std::string summaryLine(const RemapTotals& t, bool dryRun);
 
 // One line on one file, for --verbose:
@@ -63,6 +67,9 @@ struct ReportContext {
     bool dryRun = false;
     std::vector<int> channels;                   // as given, from 1; empty: all
     std::vector<std::string> foldersNotSearched; // "FOLDER: folder not searched: REASON"
+    // Folder arguments whose sub-folders were left out (no --recursive), and how many.
+    std::vector<std::pair<std::string, std::size_t>> subFoldersNotSearched;
+    std::size_t appleDoubleSkipped = 0;
 };
 
 nlohmann::ordered_json remapReport(const ReportContext& context,
