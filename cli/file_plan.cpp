@@ -60,6 +60,7 @@ Plan planRemap(const PlanRequest& request) {
     if (!plan.errors.empty())
         return plan;
     std::set<std::string> seenSources;
+    std::set<std::string> skipped; // AppleDouble files
     auto add = [&](const fs::path& source, const fs::path& relative) {
         if (!seenSources.insert(nameKey(source)).second)
             return; // named twice: read once
@@ -85,7 +86,8 @@ Plan planRemap(const PlanRequest& request) {
                                           ": folder not searched: " + folder.reason.message());
             if (walk.subFoldersLeftOut != 0)
                 plan.subFoldersLeftOut.push_back({argument, walk.subFoldersLeftOut});
-            plan.appleDoubleSkipped += walk.appleDoubleSkipped;
+            for (const fs::path& relative : walk.appleDouble)
+                skipped.insert(nameKey(path / relative));
         } else if (!fs::exists(path, ec)) {
             plan.errors.push_back(argument + ": no such file or folder");
         } else if (!isRegular(path)) {
@@ -93,11 +95,12 @@ Plan planRemap(const PlanRequest& request) {
         } else if (!isStandardMidiName(shown(path.filename()))) {
             plan.errors.push_back(argument + ": not a MIDI file (its name does not end in .mid)");
         } else if (isAppleDoubleName(shown(path.filename()))) {
-            ++plan.appleDoubleSkipped;
+            skipped.insert(nameKey(path));
         } else {
             add(path, path.filename());
         }
     }
+    plan.appleDoubleSkipped = skipped.size();
     if (!plan.errors.empty())
         return plan;
 

@@ -20,8 +20,10 @@ public:
         enter(fs::path());
         for (std::size_t i = 0; i < linked_.size(); ++i)
             enter(linked_[i]);
-        if (options_.order == FolderWalkOptions::Order::ByPath)
+        if (options_.order == FolderWalkOptions::Order::ByPath) {
             std::sort(result_.files.begin(), result_.files.end());
+            std::sort(result_.appleDouble.begin(), result_.appleDouble.end());
+        }
         return std::move(result_);
     }
 
@@ -80,7 +82,7 @@ private:
         if (!options_.takes(name))
             return;
         if (options_.skipAppleDouble && isAppleDoubleName(name))
-            ++result_.appleDoubleSkipped;
+            result_.appleDouble.push_back(file);
         else
             result_.files.push_back(file);
     }

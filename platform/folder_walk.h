@@ -26,8 +26,8 @@ struct FolderWalkOptions {
     // With `recursive`, folders reached through links are walked as well, after every folder
     // reached without one; otherwise a link to a folder is passed over.
     bool throughLinks = false;
-    // AppleDouble files ("._Song.mid", isAppleDoubleName) that the name rule would take are not
-    // listed but counted.
+    // AppleDouble files ("._Song.mid", isAppleDoubleName) that the name rule would take are
+    // listed apart, in `appleDouble`.
     bool skipAppleDouble = false;
     // The files as the folders list them (the file system's order), or sorted by path.
     enum class Order { AsListed, ByPath } order = Order::AsListed;
@@ -45,7 +45,7 @@ struct FolderWalk {
     // Without `recursive`: the sub-folders of the walked folder (links to folders included),
     // left out. With it: 0.
     std::size_t subFoldersLeftOut = 0;
-    std::size_t appleDoubleSkipped = 0;
+    std::vector<std::filesystem::path> appleDouble; // with `skipAppleDouble`, as `files`
 };
 
 // Walks `folder`. A folder that does not exist or cannot be opened is itself not searched.

@@ -406,6 +406,24 @@ TEST_F(PlanFixture, RefusedWhenAnythingWouldBeReplaced) {
     }
 }
 
+// ".midi" and ".kar" sources keep their extension, in lower case, and the collision checks
+// see the new names.
+TEST_F(PlanFixture, OtherExtensionsInTheCollisionChecks) {
+    writeText(src / "k.kar", "x");
+    writeText(src / "k.KAR", "x");
+    writeText(src / "s.midi", "x");
+    writeText(src / "s_x.midi", "x");
+    PlanRequest r;
+    r.paths = {src.string()};
+    r.suffix = "_x";
+    const Plan p = planRemap(r);
+    EXPECT_EQ(p.conflicts, (std::vector<std::string>{
+                               (src / "k.kar").string() + " and " + (src / "k.KAR").string() +
+                                   " would both be written to " + (src / "k_x.kar").string(),
+                               (src / "s_x.midi").string() + ": the new file of " +
+                                   (src / "s.midi").string() + " would replace a source file"}));
+}
+
 TEST(NewFile, WrittenWholeAndNeverOverAnotherFile) {
     TempFolder t;
     const fs::path target = t.path() / "a" / "b" / "new.mid";
