@@ -409,19 +409,26 @@ TEST_F(PlanFixture, RefusedWhenAnythingWouldBeReplaced) {
 // ".midi" and ".kar" sources keep their extension, in lower case, and the collision checks
 // see the new names.
 TEST_F(PlanFixture, OtherExtensionsInTheCollisionChecks) {
-    writeText(src / "k.kar", "x");
-    writeText(src / "k.KAR", "x");
     writeText(src / "s.midi", "x");
     writeText(src / "s_x.midi", "x");
     PlanRequest r;
     r.paths = {src.string()};
     r.suffix = "_x";
-    const Plan p = planRemap(r);
-    EXPECT_EQ(p.conflicts, (std::vector<std::string>{
-                               (src / "k.kar").string() + " and " + (src / "k.KAR").string() +
-                                   " would both be written to " + (src / "k_x.kar").string(),
-                               (src / "s_x.midi").string() + ": the new file of " +
-                                   (src / "s.midi").string() + " would replace a source file"}));
+    EXPECT_EQ(planRemap(r).conflicts,
+              std::vector<std::string>{(src / "s_x.midi").string() + ": the new file of " +
+                                       (src / "s.midi").string() + " would replace a source file"});
+    fs::remove(src / "s_x.midi");
+
+    const fs::path other = t.path() / "other";
+    writeText(src / "k.kar", "x");
+    fs::create_directories(other);
+    writeText(other / "k.KAR", "x");
+    r.paths = {src.string(), other.string()};
+    r.outFolder = t.path() / "out";
+    EXPECT_EQ(planRemap(r).conflicts,
+              std::vector<std::string>{(other / "k.KAR").string() + " and " +
+                                       (src / "k.kar").string() + " would both be written to " +
+                                       (t.path() / "out" / "k_x.kar").string()});
 }
 
 TEST(NewFile, WrittenWholeAndNeverOverAnotherFile) {
