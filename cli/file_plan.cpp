@@ -194,7 +194,7 @@ Plan planRemap(const PlanRequest& request) {
     if (request.existing == Existing::Skip)
         for (std::size_t i = 0; i < plan.files.size(); ++i)
             if (sourceAt[i] && *sourceAt[i] != i) {
-                plan.files[*sourceAt[i]].action = OutputAction::Skip;
+                plan.files[*sourceAt[i]].action = OutputAction::Earlier;
                 plan.files[*sourceAt[i]].why = "the new file of " + shown(plan.files[i].source);
             }
     std::map<std::size_t, std::size_t> sharedWith; // a new file and the earlier one it repeats
@@ -223,8 +223,8 @@ Plan planRemap(const PlanRequest& request) {
     };
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         PlannedFile& file = plan.files[i];
-        if (file.action == OutputAction::Skip)
-            continue; // an earlier run's new file
+        if (file.action == OutputAction::Earlier)
+            continue;
         const std::string output = shown(file.output);
         if (sourceAt[i]) {
             if (request.existing == Existing::Skip && *sourceAt[i] != i) {
@@ -240,7 +240,8 @@ Plan planRemap(const PlanRequest& request) {
             continue;
         }
         if (const auto at = sharedWith.find(i);
-            at != sharedWith.end() && plan.files[at->second].action != OutputAction::Skip) {
+            at != sharedWith.end() && plan.files[at->second].action != OutputAction::Earlier &&
+            plan.files[at->second].action != OutputAction::Skip) {
             refuseShared(at->second, i);
             continue;
         }

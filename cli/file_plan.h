@@ -40,7 +40,8 @@ namespace fs = std::filesystem;
 enum class OutputAction : std::uint8_t {
     WriteNew, // nothing there: the new file is written as a new file
     Replace,  // a file is there and is replaced, whole or not at all
-    Skip,     // `why` says why the source is left alone, unread
+    Skip,     // a file is there and is left alone, the source unread: `why` is "output exists"
+    Earlier,  // the source is an earlier run's new file, left alone: `why` names its source
     Refused,  // `why` says why the run is refused
 };
 
@@ -48,7 +49,7 @@ struct PlannedFile {
     fs::path source;
     fs::path output;
     OutputAction action = OutputAction::WriteNew;
-    // Skip: "output exists", or "the new file of SOURCE". Refused: "the new file would
+    // Skip: "output exists". Earlier: "the new file of SOURCE". Refused: "the new file would
     // replace a file that exists", "... a source file", "the new file would also be the new
     // file of SOURCE", "... something that is not a regular file".
     std::string why;

@@ -104,7 +104,7 @@ std::string summaryLine(const RemapTotals& t, bool dryRun) {
         line += std::to_string(t.allNotesRemoved) + " with all notes removed (no new file), ";
     line +=
         std::to_string(t.failed) + " failed" +
-        (t.skipped ? ", " + std::to_string(t.skipped) + " skipped (new file exists)" : "") +
+        (t.skipped ? ", " + std::to_string(t.skipped) + " skipped" : "") +
         (t.conflicts ? ", " + std::to_string(t.conflicts) + " in conflict (a real run is refused)"
                      : "") +
         (t.damaged ? ", " + std::to_string(t.damaged) + " damaged" : "") +
@@ -138,10 +138,11 @@ const char* statusName(const FileResult& r, const NoteRules& rules, bool dryRun)
     return "failed";
 }
 
-// A new file's place is named for the files that have one, written or not.
-bool namesOutput(FileStatus status) {
-    return status == FileStatus::Written || status == FileStatus::Skipped ||
-           status == FileStatus::Refused;
+// The new file's place is named for a file that has one, written or not; an earlier run's
+// new file, left alone, has none.
+bool namesOutput(const PlannedFile& file, FileStatus status) {
+    return status == FileStatus::Written || status == FileStatus::Refused ||
+           (status == FileStatus::Skipped && file.action != OutputAction::Earlier);
 }
 
 } // namespace
@@ -149,7 +150,7 @@ bool namesOutput(FileStatus status) {
 std::string fileLine(const PlannedFile& file, const FileResult& r, const NoteRules& rules,
                      bool dryRun) {
     std::string line = shown(file.source);
-    if (namesOutput(r.status))
+    if (namesOutput(file, r.status))
         line += " -> " + shown(file.output);
     line += std::string(": ") + statusName(r, rules, dryRun);
     if (r.replaced)
@@ -216,8 +217,8 @@ ordered_json remapReport(const ReportContext& context, const std::vector<Planned
         ordered_json f;
         f["source"] = shown(files[i].source);
         f["status"] = statusName(r, rules, context.dryRun);
-        f["output"] =
-            namesOutput(r.status) ? ordered_json(shown(files[i].output)) : ordered_json(nullptr);
+        f["output"] = namesOutput(files[i], r.status) ? ordered_json(shown(files[i].output))
+                                                      : ordered_json(nullptr);
         if (r.replaced)
             f["replacing"] = true;
         if (r.status == FileStatus::Skipped)

@@ -111,10 +111,11 @@ bool failIfStrict(FileResult& result, bool strict) {
 }
 
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
-    if (file.action == OutputAction::Skip || file.action == OutputAction::Refused) {
+    if (file.action == OutputAction::Skip || file.action == OutputAction::Earlier ||
+        file.action == OutputAction::Refused) {
         FileResult untouched;
         untouched.status =
-            file.action == OutputAction::Skip ? FileStatus::Skipped : FileStatus::Refused;
+            file.action == OutputAction::Refused ? FileStatus::Refused : FileStatus::Skipped;
         return untouched;
     }
     if (std::string error = readWholeFile(file.source, scratch.input); !error.empty()) {

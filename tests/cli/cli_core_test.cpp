@@ -437,7 +437,7 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
         {"an earlier run's new file beside its source: both skipped",
          Existing::Skip,
          [&](const fs::path& r) { file(r / "src" / "a_x.mid"); },
-         {"src/a.MID skip: output exists", "src/a_x.mid skip: the new file of src/a.MID",
+         {"src/a.MID skip: output exists", "src/a_x.mid earlier: the new file of src/a.MID",
           "src/b.mid new"},
          false},
         {"... never replaced: a source",
@@ -519,7 +519,7 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
         std::vector<std::string> got;
         std::size_t refused = 0;
         for (const PlannedFile& f : plan.files) {
-            static const char* const kActions[] = {"new", "replace", "skip", "refused"};
+            static const char* const kActions[] = {"new", "replace", "skip", "earlier", "refused"};
             refused += f.action == OutputAction::Refused;
             got.push_back(below(fs::path(shown(f.source)).generic_string()) + " " +
                           kActions[static_cast<int>(f.action)] +
