@@ -181,19 +181,27 @@ Plan planRemap(const PlanRequest& request) {
         sourceKeys.emplace(nameKey(file.source), i);
         newNames.push_back({shown(file.output.parent_path()), shown(file.output.filename())});
     }
-    // The source at a new file's place, if any (a link to a source counts as the source).
+    // The source at a new file's place, if any (a link to a source counts as the source), and
+    // whether the new file's name is another source's own (no link between them): an earlier
+    // run's new file found as a source.
     std::vector<std::optional<std::size_t>> sourceAt(plan.files.size());
+    std::vector<bool> earlier(plan.files.size());
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         const PlannedFile& file = plan.files[i];
-        if (const auto id = fileIdentity(shown(file.output)); id && sourceIds.count(*id) != 0)
-            sourceAt[i] = sourceIds.at(*id);
-        else if (const auto at = sourceKeys.find(nameKey(file.output)); at != sourceKeys.end())
+        std::error_code ec;
+        if (const auto at = sourceKeys.find(nameKey(file.output)); at != sourceKeys.end()) {
             sourceAt[i] = at->second;
+            earlier[i] = at->second != i;
+        } else if (const auto id = fileIdentity(shown(file.output));
+                   id && sourceIds.count(*id) != 0) {
+            sourceAt[i] = sourceIds.at(*id);
+            earlier[i] = *sourceAt[i] != i && !fs::is_symlink(file.output, ec);
+        }
     }
     // Skipping, a source that another source's new file names is an earlier run's new file.
     if (request.existing == Existing::Skip)
         for (std::size_t i = 0; i < plan.files.size(); ++i)
-            if (sourceAt[i] && *sourceAt[i] != i) {
+            if (earlier[i]) {
                 plan.files[*sourceAt[i]].action = OutputAction::Earlier;
                 plan.files[*sourceAt[i]].why = "the new file of " + shown(plan.files[i].source);
             }
@@ -228,11 +236,11 @@ Plan planRemap(const PlanRequest& request) {
         const std::string output = shown(file.output);
         if (sourceAt[i]) {
             if (request.existing == Existing::Skip && *sourceAt[i] != i) {
-                file.action = OutputAction::Skip;
+                file.action = OutputAction::Skip; // a source stays as it is all the same
                 file.why = "output exists";
                 continue;
             }
-            plan.earlierOutputs = plan.earlierOutputs || *sourceAt[i] != i;
+            plan.earlierOutputs = plan.earlierOutputs || earlier[i];
             refuse(i,
                    output + ": the new file of " + shown(file.source) +
                        " would replace a source file",

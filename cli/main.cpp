@@ -25,7 +25,6 @@ Examples:
       the whole tree below Library/, written to the same sub-folders below Converted/
   tonalis-cli remap --map kit.txt --channel 10 --dry-run --report report.json Song.mid
       what a run would do to the notes of channel 10, in a JSON report; nothing written
-
   tonalis-cli remap --map kit.txt --out Converted --skip-existing Grooves/
       goes on where an interrupted run stopped: the new files that exist are left alone
 

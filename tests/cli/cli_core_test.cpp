@@ -479,6 +479,13 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
              fs::create_symlink(r / "src" / "b.mid", r / "out" / "a_x.mid");
          },
          {"src/a.MID refused: the new file would replace a source file", "src/b.mid new"}});
+    rows.push_back({"... skipping: left alone, and the linked source done",
+                    Existing::Skip,
+                    [](const fs::path& r) {
+                        fs::create_directories(r / "out");
+                        fs::create_symlink(r / "src" / "b.mid", r / "out" / "a_x.mid");
+                    },
+                    {"src/a.MID skip: output exists", "src/b.mid new"}});
     rows.push_back({"a link to another new file that exists",
                     Existing::Replace,
                     [&](const fs::path& r) {
