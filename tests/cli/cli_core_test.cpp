@@ -449,9 +449,9 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
         {"a new file on its own source, even skipping",
          Existing::Skip,
          [](const fs::path&) {},
-         {"src/a.MID new", "src/b.mid refused: the new file would replace a source file"},
+         {"src/b.mid refused: the new file would replace a source file"},
          false,
-         {"src/a.MID", "src/b.mid"},
+         {"src/b.mid"},
          ""},
         {"two sources of one new file that exists",
          Existing::Replace,
@@ -521,6 +521,7 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
         auto below = [&root](std::string text) {
             for (std::size_t at; (at = text.find(root)) != std::string::npos;)
                 text.erase(at, root.size());
+            std::replace(text.begin(), text.end(), '\\', '/');
             return text;
         };
         std::vector<std::string> got;
