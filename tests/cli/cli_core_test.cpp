@@ -529,8 +529,7 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
         for (const PlannedFile& f : plan.files) {
             static const char* const kActions[] = {"new", "replace", "skip", "earlier", "refused"};
             refused += f.action == OutputAction::Refused;
-            got.push_back(below(fs::path(shown(f.source)).generic_string()) + " " +
-                          kActions[static_cast<int>(f.action)] +
+            got.push_back(below(shown(f.source)) + " " + kActions[static_cast<int>(f.action)] +
                           (f.why.empty() ? "" : ": " + below(f.why)));
         }
         EXPECT_EQ(got, row.files);
