@@ -81,7 +81,41 @@ bool sameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(pathFromUtf8(a), pathFromUtf8(b), ec);
 }
 
+namespace {
+
+// The conflicts of a plan on `err`, the first 20 and how many more, and what to do about them.
+void sayConflicts(const Plan& plan, bool dryRun, std::FILE* err) {
+    const std::size_t shownConflicts = std::min<std::size_t>(plan.conflicts.size(), 20);
+    for (std::size_t i = 0; i < shownConflicts; ++i)
+        say(err, plan.conflicts[i]);
+    if (plan.conflicts.size() > shownConflicts)
+        say(err, "... and " + std::to_string(plan.conflicts.size() - shownConflicts) + " more");
+    say(err,
+        std::string(dryRun ? "a real run would be refused: no file would be written"
+                           : "refused: no file was written") +
+            "; choose another suffix (--suffix) or output folder (--out)" +
+            (plan.outputsExist     ? ", or leave the files that exist (--skip-existing) or "
+                                     "replace them (--overwrite)"
+             : plan.earlierOutputs ? ", or leave an earlier run's new files alone (--skip-existing)"
+                                   : ""));
+}
+
+// "-": one file from standard input to standard output.
+Plan standardStreamsPlan() {
+    Plan plan;
+    plan.files.emplace_back();
+    plan.files.back().source = kStandardStreams;
+    plan.files.back().output = kStandardStreams;
+    return plan;
+}
+
+} // namespace
+
 int remapCommand(const RemapOptions& options, const Streams& streams) {
+    if (options.skipExisting && options.overwrite) {
+        say(streams.err, "--skip-existing and --overwrite exclude each other");
+        return 2;
+    }
     LineBuffer core;
     std::string mapPath;
     if (!loadMap(options.map, core, streams.err, mapPath))
@@ -112,9 +146,10 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     if (options.out)
         request.outFolder = pathFromUtf8(*options.out);
     request.recursive = options.recursive;
-    Plan piping;
-    piping.files.push_back({kStandardStreams, kStandardStreams});
-    const Plan plan = piped ? piping : planRemap(request);
+    request.existing = options.skipExisting ? Existing::Skip
+                       : options.overwrite  ? Existing::Replace
+                                            : Existing::Refuse;
+    const Plan plan = piped ? standardStreamsPlan() : planRemap(request);
     for (const std::string& e : plan.errors)
         say(streams.err, e);
     if (!plan.errors.empty())
@@ -122,16 +157,13 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     // A folder not searched fails the run, the files found elsewhere are done all the same.
     for (const std::string& folder : plan.unsearched)
         say(streams.err, folder);
-    if (!plan.conflicts.empty()) {
-        const std::size_t shownConflicts = std::min<std::size_t>(plan.conflicts.size(), 20);
-        for (std::size_t i = 0; i < shownConflicts; ++i)
-            say(streams.err, plan.conflicts[i]);
-        if (plan.conflicts.size() > shownConflicts)
-            say(streams.err,
-                "... and " + std::to_string(plan.conflicts.size() - shownConflicts) + " more");
-        say(streams.err, "refused: no file was written; choose another suffix (--suffix) or "
-                         "output folder (--out)");
-        return 2;
+    // A refused run writes nothing; a dry run goes on to show the rest and its report, which
+    // names each conflict in its file's entry.
+    const bool refused = !plan.conflicts.empty();
+    if (refused) {
+        sayConflicts(plan, options.dryRun, streams.err);
+        if (!options.dryRun)
+            return 2;
     }
     if (options.report && !reportToStdout) {
         // The report replaces an earlier report, never a source or the map.
@@ -198,6 +230,7 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
         context.dryRun = options.dryRun;
         context.channels = options.channels;
         context.foldersNotSearched = plan.unsearched;
+        context.existing = request.existing;
         for (const Plan::LeftOut& folder : plan.subFoldersLeftOut)
             context.subFoldersNotSearched.push_back({folder.folder, folder.subFolders});
         context.appleDoubleSkipped = plan.appleDoubleSkipped;
@@ -207,19 +240,19 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
             if (std::fwrite(text.data(), 1, text.size(), streams.out) != text.size() ||
                 std::fflush(streams.out) != 0) {
                 say(streams.err, "cannot write the report to standard output");
-                return 1;
+                return refused ? 2 : 1;
             }
         } else {
             try {
                 writeFile(*options.report, text);
             } catch (const std::exception& e) {
                 say(streams.err, std::string("cannot write the report: ") + e.what());
-                return 1;
+                return refused ? 2 : 1;
             }
         }
     }
     std::fflush(streams.out);
-    return failed ? 1 : 0;
+    return refused ? 2 : failed ? 1 : 0;
 }
 
 int macroCommand(const MacroOptions& options, const Streams& streams) {

@@ -66,7 +66,10 @@ Plan planRemap(const PlanRequest& request) {
             return; // named twice: read once
         const fs::path folder =
             request.outFolder ? *request.outFolder / relative.parent_path() : source.parent_path();
-        plan.files.push_back({source, folder / outputName(source, request.suffix)});
+        PlannedFile planned;
+        planned.source = source;
+        planned.output = folder / outputName(source, request.suffix);
+        plan.files.push_back(std::move(planned));
     };
     for (const std::string& argument : request.paths) {
         const fs::path path = pathFromUtf8(argument);
@@ -106,35 +109,116 @@ Plan planRemap(const PlanRequest& request) {
 
     // New files compared with the sources and with each other as the file system compares
     // names: a source by its identity on disk, new files by the rule the window's run applies.
-    std::set<FileIdentity> sourceIds;
+    std::map<FileIdentity, std::size_t> sourceIds;
+    std::map<std::string, std::size_t> sourceKeys;
     std::vector<NewFileName> newNames;
-    for (const PlannedFile& file : plan.files) {
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        const PlannedFile& file = plan.files[i];
         if (const auto id = fileIdentity(shown(file.source)))
-            sourceIds.insert(*id);
+            sourceIds.emplace(*id, i);
+        sourceKeys.emplace(nameKey(file.source), i);
         newNames.push_back({shown(file.output.parent_path()), shown(file.output.filename())});
     }
+    // The source at a new file's place, if any (a link to a source counts as the source), and
+    // whether the new file's name is another source's own (no link between them): an earlier
+    // run's new file found as a source.
+    std::vector<std::optional<std::size_t>> sourceAt(plan.files.size());
+    std::vector<bool> earlier(plan.files.size());
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        const PlannedFile& file = plan.files[i];
+        std::error_code ec;
+        if (const auto at = sourceKeys.find(nameKey(file.output)); at != sourceKeys.end()) {
+            sourceAt[i] = at->second;
+            earlier[i] = at->second != i;
+        } else if (const auto id = fileIdentity(shown(file.output));
+                   id && sourceIds.count(*id) != 0) {
+            sourceAt[i] = sourceIds.at(*id);
+            earlier[i] = *sourceAt[i] != i && !fs::is_symlink(file.output, ec);
+        }
+    }
+    // Skipping, a source that another source's new file names is an earlier run's new file.
+    if (request.existing == Existing::Skip)
+        for (std::size_t i = 0; i < plan.files.size(); ++i)
+            if (earlier[i]) {
+                plan.files[*sourceAt[i]].action = OutputAction::Earlier;
+                plan.files[*sourceAt[i]].why = "the new file of " + shown(plan.files[i].source);
+            }
     std::map<std::size_t, std::size_t> sharedWith; // a new file and the earlier one it repeats
     for (const auto& [earlier, later] : sharedNewFiles(newNames))
         sharedWith.emplace(later, earlier);
+    // Files to be replaced, by their identity: two names of one file (a link to another new
+    // file) would have one source's new file replaced by another's.
+    std::map<FileIdentity, std::size_t> replaced;
+    auto refuse = [&plan](std::size_t i, std::string message, std::string why) {
+        plan.conflicts.push_back(std::move(message));
+        plan.files[i].action = OutputAction::Refused;
+        plan.files[i].why = std::move(why);
+    };
+    // Both sources of one new file are refused; the message names the pair once.
+    auto refuseShared = [&](std::size_t earlier, std::size_t later) {
+        const std::string first = shown(plan.files[earlier].source);
+        const std::string second = shown(plan.files[later].source);
+        refuse(later,
+               second + " and " + first + " would both be written to " +
+                   shown(plan.files[later].output),
+               "the new file would also be the new file of " + first);
+        if (plan.files[earlier].action != OutputAction::Refused) {
+            plan.files[earlier].action = OutputAction::Refused;
+            plan.files[earlier].why = "the new file would also be the new file of " + second;
+        }
+    };
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        const PlannedFile& file = plan.files[i];
+        PlannedFile& file = plan.files[i];
+        if (file.action == OutputAction::Earlier)
+            continue;
         const std::string output = shown(file.output);
-        if (const auto id = fileIdentity(output);
-            (id && sourceIds.count(*id) != 0) || seenSources.count(nameKey(file.output)) != 0) {
-            plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
-                                     " would replace a source file");
+        if (sourceAt[i]) {
+            if (request.existing == Existing::Skip && *sourceAt[i] != i) {
+                file.action = OutputAction::Skip; // a source stays as it is all the same
+                file.why = "output exists";
+                continue;
+            }
+            plan.earlierOutputs = plan.earlierOutputs || earlier[i];
+            refuse(i,
+                   output + ": the new file of " + shown(file.source) +
+                       " would replace a source file",
+                   "the new file would replace a source file");
             continue;
         }
-        if (const auto at = sharedWith.find(i); at != sharedWith.end()) {
-            plan.conflicts.push_back(shown(file.source) + " and " +
-                                     shown(plan.files[at->second].source) +
-                                     " would both be written to " + output);
+        if (const auto at = sharedWith.find(i);
+            at != sharedWith.end() && plan.files[at->second].action != OutputAction::Earlier &&
+            plan.files[at->second].action != OutputAction::Skip) {
+            refuseShared(at->second, i);
             continue;
         }
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(file.output, ec)))
-            plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
-                                     " would replace a file that exists");
+        if (!fs::exists(fs::symlink_status(file.output, ec)))
+            continue; // nothing there, not even a dangling link
+        switch (request.existing) {
+        case Existing::Refuse:
+            plan.outputsExist = true;
+            refuse(i,
+                   output + ": the new file of " + shown(file.source) +
+                       " would replace a file that exists",
+                   "the new file would replace a file that exists");
+            break;
+        case Existing::Skip:
+            file.action = OutputAction::Skip;
+            file.why = "output exists";
+            break;
+        case Existing::Replace:
+            if (const auto id = fileIdentity(output); id && !isRegular(file.output)) {
+                refuse(i,
+                       output + ": the new file of " + shown(file.source) +
+                           " would replace something that is not a regular file",
+                       "the new file would replace something that is not a regular file");
+            } else if (id && !replaced.emplace(*id, i).second) {
+                refuseShared(replaced.at(*id), i);
+            } else {
+                file.action = OutputAction::Replace;
+            }
+            break;
+        }
     }
     return plan;
 }

@@ -18,10 +18,18 @@
 // where a folder argument's files keep their place below that folder. Sources are sorted by
 // path within each argument, so the order does not depend on the file system.
 //
-// A plan is refused when a new file would land on a source of the run, when two sources would
-// get the same new file (names compared as the file system compares them), or when a file
-// already exists where a new file would go: nothing the run did not write is ever replaced.
+// A plan is refused when a new file would land on a source of the run (a link to a source
+// counts as the source), or when two sources would get the same new file (names compared as
+// the file system compares them, and files that exist by their identity on disk). A file that
+// already exists where a new file would go refuses the plan too, unless the request says to
+// skip its source (`Existing::Skip`) or to replace it (`Existing::Replace`, only a regular
+// file, or a link to one: the platform layer writes through the link).
+//
+// With `Existing::Skip` a source that is the new file of another source (an earlier run wrote
+// it beside its source) is that new file, not a source: both are skipped, so running the same
+// request again after an interruption ends with the files of an uninterrupted run.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,22 +39,42 @@ namespace tonalis::cli {
 
 namespace fs = std::filesystem;
 
+// What becomes of the new file's place.
+enum class OutputAction : std::uint8_t {
+    WriteNew, // nothing there: the new file is written as a new file
+    Replace,  // a file is there and is replaced, whole or not at all
+    Skip,     // a file is there and is left alone, the source unread: `why` is "output exists"
+    Earlier,  // the source is an earlier run's new file, left alone: `why` names its source
+    Refused,  // `why` says why the run is refused
+};
+
 struct PlannedFile {
     fs::path source;
     fs::path output;
+    OutputAction action = OutputAction::WriteNew;
+    // Skip: "output exists". Earlier: "the new file of SOURCE". Refused: "the new file would
+    // replace a file that exists", "... a source file", "the new file would also be the new
+    // file of SOURCE", "... something that is not a regular file".
+    std::string why;
 };
+
+// What a request does with a file that exists where a new file would go.
+enum class Existing : std::uint8_t { Refuse, Skip, Replace };
 
 struct PlanRequest {
     std::vector<std::string> paths;
     std::string suffix = "_converted_to_XXX";
     std::optional<fs::path> outFolder;
     bool recursive = false;
+    Existing existing = Existing::Refuse;
 };
 
 struct Plan {
     std::vector<PlannedFile> files;
     std::vector<std::string> errors;    // wrong arguments: nothing can be planned
     std::vector<std::string> conflicts; // the run is refused; each names the files concerned
+    bool outputsExist = false;          // some conflict is a file that exists where a new file goes
+    bool earlierOutputs = false; // some conflict is a source that is another source's new file
     // Folders not listed in full: "folder: folder not searched: why". The run fails, the
     // files found elsewhere are done.
     std::vector<std::string> unsearched;

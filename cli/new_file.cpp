@@ -1,6 +1,8 @@
 #include "new_file.h"
 
+#include "errors.h"
 #include "files.h"
+#include "whole_files.h"
 
 namespace tonalis::cli {
 
@@ -25,6 +27,15 @@ std::string writeNewFile(const std::filesystem::path& path, std::string_view byt
         break;
     }
     return "cannot write: " + failed->reason;
+}
+
+std::string replaceFile(const std::filesystem::path& path, std::string_view bytes) {
+    try {
+        writeFile(pathText(path), bytes, FileReplacement::InOneStep);
+    } catch (const FileError& e) {
+        return "cannot replace: " + e.reason();
+    }
+    return {};
 }
 
 } // namespace tonalis::cli

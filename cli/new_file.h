@@ -19,4 +19,9 @@ std::string readWholeFile(const std::filesystem::path& path, std::vector<std::ui
 // then).
 std::string writeNewFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Replaces the file at `path` (a link: the file it names) whole or not at all: the bytes go to
+// a fresh file that then takes the name in one rename. Returns an empty text, or why the file
+// was not replaced (the old file is left as it was then).
+std::string replaceFile(const std::filesystem::path& path, std::string_view bytes);
+
 } // namespace tonalis::cli

@@ -111,6 +111,13 @@ bool failIfStrict(FileResult& result, bool strict) {
 }
 
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
+    if (file.action == OutputAction::Skip || file.action == OutputAction::Earlier ||
+        file.action == OutputAction::Refused) {
+        FileResult untouched;
+        untouched.status =
+            file.action == OutputAction::Refused ? FileStatus::Refused : FileStatus::Skipped;
+        return untouched;
+    }
     if (std::string error = readWholeFile(file.source, scratch.input); !error.empty()) {
         FileResult unread = failed(Failure::What::Unreadable, std::move(error));
         unread.failure->file = shown(file.source);
@@ -126,9 +133,15 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
         result.failure->file = shown(file.source);
         return result;
     }
+    result.replaced = result.status == FileStatus::Written && file.action == OutputAction::Replace;
     if (result.status == FileStatus::Written && !settings.dryRun) {
-        if (std::string why = writeNewFile(file.output, scratch.output.memory()); !why.empty()) {
+        const std::string_view bytes = scratch.output.memory();
+        if (std::string why = file.action == OutputAction::Replace
+                                  ? replaceFile(file.output, bytes)
+                                  : writeNewFile(file.output, bytes);
+            !why.empty()) {
             result.status = FileStatus::Failed;
+            result.replaced = false;
             result.failure = failed(Failure::What::Unwritable, std::move(why)).failure;
             result.failure->file = shown(file.output);
         }

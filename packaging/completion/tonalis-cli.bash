@@ -63,7 +63,7 @@ _tonalis_cli() {
             ;;
         remap)
             options=(--map --suffix --out --recursive -r --channel --jobs -j --dry-run -n --report
-                --strict)
+                --strict --skip-existing --overwrite)
             ;;
         macro) options=(--map --title --description --group --out) ;;
         check) options=(--map --svg --html --from --to) ;;
