@@ -141,7 +141,9 @@ int run(int argc, char** argv) {
     remapApp->add_option("--report", remap.report,
                          "Write a JSON report: per file its status, new file and notes (- for "
                          "standard output)");
-    remapApp->add_option("PATH", remap.paths, "MIDI files (.mid, .midi, .kar) and folders, or - for standard input")
+    remapApp
+        ->add_option("PATH", remap.paths,
+                     "MIDI files (.mid, .midi, .kar) and folders, or - for standard input")
         ->required();
 
     MacroOptions macro;
