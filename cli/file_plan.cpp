@@ -96,7 +96,8 @@ Plan planRemap(const PlanRequest& request) {
         } else if (!isRegular(path)) {
             plan.errors.push_back(argument + ": not a regular file");
         } else if (!isStandardMidiName(shown(path.filename()))) {
-            plan.errors.push_back(argument + ": not a MIDI file (its name does not end in .mid)");
+            plan.errors.push_back(
+                argument + ": not a MIDI file (its name does not end in .mid, .midi or .kar)");
         } else if (isAppleDoubleName(shown(path.filename()))) {
             skipped.insert(nameKey(path));
         } else {

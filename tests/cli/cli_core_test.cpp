@@ -340,7 +340,8 @@ TEST_F(PlanFixture, WrongArguments) {
         {"missing", (src / "nothing").string(), "_x",
          (src / "nothing").string() + ": no such file or folder"},
         {"not midi", (src / "notes.txt").string(), "_x",
-         (src / "notes.txt").string() + ": not a MIDI file (its name does not end in .mid)"},
+         (src / "notes.txt").string() +
+             ": not a MIDI file (its name does not end in .mid, .midi or .kar)"},
         {"separator", (src / "b.mid").string(), "/../x",
          "the suffix \"/../x\" holds a path separator"},
     };
