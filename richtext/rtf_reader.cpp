@@ -282,6 +282,8 @@ private:
     QTextBlockFormat lastBlockFormat_;
     std::optional<CharState> lastMark_;
     QTextCharFormat lastMarkFormat_;
+    std::optional<CharState> lastText_; // the state lastTextFormat_ was made from
+    QTextCharFormat lastTextFormat_;
 };
 
 bool Parser::parse() {
@@ -492,6 +494,7 @@ void Parser::literal(char c) {
             colours_.push_back(colour_);
             colour_ = Colour{};
             lastMark_.reset();
+            lastText_.reset();
         }
         return;
     }
@@ -679,7 +682,12 @@ void Parser::addText(const QString& text) {
     }
     if (top().dest != Destination::Text)
         return;
-    const QTextCharFormat format = charFormat(top().ch);
+    // Text in a row mostly keeps its format: it is made once then.
+    if (!lastText_ || !(*lastText_ == top().ch)) {
+        lastText_ = top().ch;
+        lastTextFormat_ = charFormat(top().ch);
+    }
+    const QTextCharFormat& format = lastTextFormat_;
     if (!paragraph_.runs.empty() && paragraph_.runs.back().format == format)
         paragraph_.runs.back().text += text;
     else
@@ -707,6 +715,7 @@ void Parser::endParagraph() {
 
 void Parser::commitFont() {
     lastMark_.reset(); // formats made before name other fonts
+    lastText_.reset();
     if (fontNumber_ >= 0) {
         font_.name = font_.name.trimmed();
         fonts_[fontNumber_] = font_;
