@@ -256,8 +256,9 @@ int main(int argc, char** argv) {
     const fs::path bin = gSelf.parent_path();
     const std::string midicsv = (bin / "Midicsv.exe").string();
     const std::string csvmidi = (bin / "Csvmidi.exe").string();
-    char pattern[] = "/tmp/tonalis-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // In the folder for temporary files (TMPDIR when set).
+    std::string pattern = (fs::temp_directory_path() / "tonalis-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         return 1;
     }
@@ -354,9 +355,10 @@ int main(int argc, char** argv) {
                     "median of %d rounds\n",
                     midiMB, csvMB, csvMB / midiMB, rounds);
         std::printf("  cp of the CSV %7.3f s  %6.0f MB of CSV per second\n", cp, csvMB / cp);
-        std::printf("  Midicsv.exe   %7.3f s  %6.1f MB of MIDI/s  %4.2fx the copy (aim < 2)  "
-                    "peak %.2fx the larger file (aim < 2)\n",
-                    m, midiMB / m, m / cp, static_cast<double>(peakM) * 1024 / 1e6 / larger);
+        std::printf(
+            "  Midicsv.exe   %7.3f s  %6.1f MB of MIDI/s (aim >= 100)  %4.2fx the copy (aim < 2)  "
+            "peak %.2fx the larger file (aim < 2)\n",
+            m, midiMB / m, m / cp, static_cast<double>(peakM) * 1024 / 1e6 / larger);
         std::printf("  Csvmidi.exe   %7.3f s  %6.1f MB of MIDI/s (aim >= 100), %6.0f MB of CSV/s  "
                     "%4.2fx the copy (aim < 3)  peak %.2fx the larger file (aim < 2), %.1f MB\n",
                     c, midiMB / c, csvMB / c, c / cp,

@@ -2,7 +2,7 @@
 // showing the window (which reads the file into its document and lays out what it shows) and
 // laying out the rest of the document at the window's size, as wall-clock and processor time.
 // Documents are named on the command line, or all are timed: nested-100k, nested-1m, run-2mb,
-// words-2mb, paragraphs-2mb, help.
+// words-2mb, paragraphs-2mb, short-paragraphs-2mb, lines-2mb, short-lines-2mb, help.
 
 #include "UnitHelp.h"
 
@@ -72,6 +72,22 @@ int main(int argc, char** argv) {
              for (int i = 0; i < 400000; ++i)
                  s += "\\par ";
              return s + "}";
+         }},
+        {"short-paragraphs-2mb",
+         [] {
+             std::string s = "{\\rtf1 ";
+             for (int i = 0; i < 330000; ++i)
+                 s += "x\\par ";
+             return s + "}";
+         }},
+        // Plain text: two million empty lines, and a million lines of one character.
+        {"lines-2mb", [] { return std::string(2000000, '\n'); }},
+        {"short-lines-2mb",
+         [] {
+             std::string s;
+             for (int i = 0; i < 1000000; ++i)
+                 s += "x\n";
+             return s;
          }},
         {"help",
          [] { return tonalis::readFile(std::string(TONALIS_SOURCE_DIR) + "/data/Help.rtf"); }},

@@ -54,6 +54,12 @@ std::vector<std::string> splitLines(std::string_view text, bool* lastLineOpen) {
     return lines;
 }
 
+void forEachLine(std::string_view text, const std::function<void(std::string_view)>& line) {
+    eachLine(text, [&](std::size_t start, std::size_t length, std::size_t) {
+        line(text.substr(start, length));
+    });
+}
+
 void LineBuffer::clear() {
     changed();
     // The memory goes back too: a large text is not held until the next one has been read.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,5 +114,7 @@ private:
 
 // Splits a text into lines by the loading rules.
 std::vector<std::string> splitLines(std::string_view text, bool* lastLineOpen = nullptr);
+// Hands each line of a text, by the loading rules, to `line` (without a copy of each).
+void forEachLine(std::string_view text, const std::function<void(std::string_view)>& line);
 
 } // namespace tonalis

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -39,6 +40,11 @@ constexpr std::size_t kMaxTabStops = 64;
 // paragraph goes on in a new one, in the shown document (see ParagraphWriter).
 constexpr std::size_t kMaxUnbroken = 256;
 constexpr std::size_t kMaxShownParagraph = 16384;
+// The most paragraphs shown as paragraphs of their own, line breaks shown as such, and empty
+// paragraphs in a row shown (see ParagraphWriter).
+constexpr int kMaxShownBlocks = 10000;
+constexpr int kMaxShownLineBreaks = 50000;
+constexpr int kMaxEmptyInARow = 100;
 constexpr char16_t kZeroWidthSpace = 0x200B;
 
 // Text in a code page; the document's default code page is read like every 8-bit text here.
@@ -229,7 +235,7 @@ public:
 
     // False when the bytes are not well-formed rich text.
     bool parse();
-    const std::vector<Paragraph>& paragraphs() const { return paragraphs_; }
+    const std::deque<Paragraph>& paragraphs() const { return paragraphs_; }
 
 private:
     Group& top() { return groups_.back(); }
@@ -270,12 +276,14 @@ private:
     std::vector<Colour> colours_;
     Colour colour_;
 
-    std::vector<Paragraph> paragraphs_;
+    std::deque<Paragraph> paragraphs_; // a deque: paragraphs are never copied as it grows
     Paragraph paragraph_;
     std::optional<ParaState> lastPara_; // the state lastBlockFormat_ was made from
     QTextBlockFormat lastBlockFormat_;
     std::optional<CharState> lastMark_;
     QTextCharFormat lastMarkFormat_;
+    std::optional<CharState> lastText_; // the state lastTextFormat_ was made from
+    QTextCharFormat lastTextFormat_;
 };
 
 bool Parser::parse() {
@@ -486,6 +494,7 @@ void Parser::literal(char c) {
             colours_.push_back(colour_);
             colour_ = Colour{};
             lastMark_.reset();
+            lastText_.reset();
         }
         return;
     }
@@ -673,7 +682,12 @@ void Parser::addText(const QString& text) {
     }
     if (top().dest != Destination::Text)
         return;
-    const QTextCharFormat format = charFormat(top().ch);
+    // Text in a row mostly keeps its format: it is made once then.
+    if (!lastText_ || !(*lastText_ == top().ch)) {
+        lastText_ = top().ch;
+        lastTextFormat_ = charFormat(top().ch);
+    }
+    const QTextCharFormat& format = lastTextFormat_;
     if (!paragraph_.runs.empty() && paragraph_.runs.back().format == format)
         paragraph_.runs.back().text += text;
     else
@@ -701,6 +715,7 @@ void Parser::endParagraph() {
 
 void Parser::commitFont() {
     lastMark_.reset(); // formats made before name other fonts
+    lastText_.reset();
     if (fontNumber_ >= 0) {
         font_.name = font_.name.trimmed();
         fonts_[fontNumber_] = font_;
@@ -799,6 +814,14 @@ QTextBlockFormat Parser::blockFormat(const ParaState& p) {
 // and a run longer than a line is broken anywhere by the layout all the same. A paragraph goes
 // on in a new one, with its format, at the first place to break after kMaxShownParagraph
 // characters: a line ends there a little early.
+// Each paragraph and each line of the document costs time of its own, in the document and in
+// its layout: hundreds of thousands of them take seconds, and the layout's time grows faster
+// than their number. After kMaxShownBlocks paragraphs, each further one goes on in the last
+// after a line break, in its own character formats but without a paragraph format of its own
+// (margins, indents and alignment are the last paragraph's); the length rule above still
+// starts new ones. After kMaxShownLineBreaks line breaks (of the text or of such paragraphs), a
+// line break shows as a blank. A run of more than kMaxEmptyInARow empty paragraphs shows as
+// kMaxEmptyInARow of them.
 class ParagraphWriter {
 public:
     ParagraphWriter(QTextDocument& doc, bool shown) : cursor_(&doc), shown_(shown) {
@@ -807,17 +830,34 @@ public:
         // every paragraph.
         cursor_.beginEditBlock();
     }
-    ~ParagraphWriter() { cursor_.endEditBlock(); }
+    ~ParagraphWriter() {
+        write();
+        cursor_.endEditBlock();
+    }
     ParagraphWriter(const ParagraphWriter&) = delete;
     ParagraphWriter& operator=(const ParagraphWriter&) = delete;
 
-    void startParagraph(const QTextBlockFormat& format, const QTextCharFormat& mark) {
+    // `empty`: the paragraph holds no text.
+    void startParagraph(const QTextBlockFormat& format, const QTextCharFormat& mark, bool empty) {
+        if (shown_) {
+            emptyInARow_ = empty ? emptyInARow_ + 1 : 0;
+            if (emptyInARow_ > kMaxEmptyInARow)
+                return;
+        }
         if (first_) {
             cursor_.setBlockFormat(format);
             cursor_.setBlockCharFormat(mark);
             first_ = false;
+        } else if (shown_ && blocks_ >= kMaxShownBlocks) {
+            add(QChar(QChar::LineSeparator), mark);
+            unbroken_ = 0;
+            ++length_;
+            endIfLong();
+            return;
         } else {
+            write();
             cursor_.insertBlock(format, mark);
+            ++blocks_;
         }
         format_ = format;
         mark_ = mark;
@@ -830,26 +870,23 @@ public:
             cursor_.insertText(text, format);
             return;
         }
-        QString piece;
-        piece.reserve(text.size());
         for (const QChar c : text) {
             const bool breaks = breaksHere(c);
             if (!breaks && unbroken_ == kMaxUnbroken) {
                 if (length_ >= kMaxShownParagraph) {
-                    goOnInNewParagraph(piece, format);
+                    goOnInNewParagraph();
                 } else {
-                    piece += QChar(kZeroWidthSpace);
+                    add(QChar(kZeroWidthSpace), format);
                     ++length_;
                 }
                 unbroken_ = 0;
             }
-            piece += c;
+            add(c, format);
             ++length_;
             unbroken_ = breaks ? 0 : unbroken_ + 1;
-            if (breaks && length_ >= kMaxShownParagraph)
-                goOnInNewParagraph(piece, format);
+            if (breaks)
+                endIfLong();
         }
-        cursor_.insertText(piece, format);
     }
 
 private:
@@ -857,11 +894,34 @@ private:
         return c == u' ' || c == u'\t' || c == QChar(kZeroWidthSpace) || c == QChar::LineSeparator;
     }
 
-    // Writes `piece` and goes on in a new paragraph that continues the current one: no space
-    // or first-line indent between the two.
-    void goOnInNewParagraph(QString& piece, const QTextCharFormat& format) {
-        cursor_.insertText(piece, format);
-        piece.clear();
+    // Text waits in `pending_` while it keeps its format: the document takes it in one piece.
+    void add(QChar c, const QTextCharFormat& format) {
+        if (c == QChar::LineSeparator && ++lineBreaks_ > kMaxShownLineBreaks)
+            c = u' ';
+        if (!pending_.isEmpty() && !(pendingFormat_ == format))
+            write();
+        if (pending_.isEmpty())
+            pendingFormat_ = format;
+        pending_ += c;
+    }
+
+    void write() {
+        if (pending_.isEmpty())
+            return;
+        cursor_.insertText(pending_, pendingFormat_);
+        pending_.clear();
+    }
+
+    // At a place to break: a paragraph long enough goes on in a new one.
+    void endIfLong() {
+        if (length_ >= kMaxShownParagraph)
+            goOnInNewParagraph();
+    }
+
+    // Goes on in a new paragraph that continues the current one: no space or first-line indent
+    // between the two.
+    void goOnInNewParagraph() {
+        write();
         QTextBlockFormat ended = cursor_.blockFormat();
         ended.setBottomMargin(0);
         cursor_.setBlockFormat(ended);
@@ -869,6 +929,7 @@ private:
         next.setTopMargin(0);
         next.setTextIndent(0);
         cursor_.insertBlock(next, mark_);
+        ++blocks_;
         unbroken_ = 0;
         length_ = 0;
     }
@@ -876,8 +937,13 @@ private:
     QTextCursor cursor_;
     bool shown_;
     bool first_ = true;
+    int blocks_ = 1;      // blocks of the document
+    int emptyInARow_ = 0; // empty paragraphs up to the current one
+    int lineBreaks_ = 0;  // line breaks written
     QTextBlockFormat format_;
     QTextCharFormat mark_;
+    QString pending_;
+    QTextCharFormat pendingFormat_;
     std::size_t unbroken_ = 0; // characters since the last place to break
     std::size_t length_ = 0;   // characters of the current paragraph
 };
@@ -888,7 +954,9 @@ bool readRtfInto(std::string_view bytes, QTextDocument& doc, bool literalUtf8, b
         return false;
     ParagraphWriter writer(doc, shown);
     for (const Paragraph& p : parser.paragraphs()) {
-        writer.startParagraph(p.format, p.mark);
+        const bool empty = std::all_of(p.runs.begin(), p.runs.end(),
+                                       [](const Run& run) { return run.text.isEmpty(); });
+        writer.startParagraph(p.format, p.mark, empty);
         for (const Run& run : p.runs)
             writer.addText(run.text, run.format);
     }
@@ -909,10 +977,11 @@ void loadRichText(std::string_view fileBytes, QTextDocument& doc) {
                                       : readRtfInto(fileBytes, doc, false, true);
     if (!rich) {
         ParagraphWriter writer(doc, true);
-        for (const std::string& line : splitLines(decoded.utf8)) {
-            writer.startParagraph(QTextBlockFormat(), QTextCharFormat());
-            writer.addText(QString::fromStdString(line), QTextCharFormat());
-        }
+        forEachLine(decoded.utf8, [&writer](std::string_view line) {
+            writer.startParagraph(QTextBlockFormat(), QTextCharFormat(), line.empty());
+            writer.addText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())),
+                           QTextCharFormat());
+        });
     }
     doc.setUndoRedoEnabled(undo);
 }

@@ -45,6 +45,9 @@ bool readRtf(std::string_view bytes, QTextDocument& doc, bool literalUtf8 = fals
 // It is the text as shown, laid out fast whatever the file holds: a run of more than 256
 // characters without a blank gets a zero-width space after every 256 characters, and a
 // paragraph goes on in a new one at the first blank or such space after 16384 characters.
+// After 10,000 paragraphs, each further one goes on in the last after a line break (without a
+// paragraph format of its own); after 50,000 line breaks, a line break shows as a blank; a run
+// of more than 100 empty paragraphs shows as 100.
 void loadRichText(std::string_view fileBytes, QTextDocument& doc);
 
 } // namespace tonalis

@@ -360,3 +360,51 @@ TEST(RtfReader, LongRunsAndParagraphsShowInPiecesTheLayoutHandlesFast) {
     ASSERT_TRUE(readRtf("{\\rtf1 " + std::string(100000, 'w') + "}", doc));
     EXPECT_EQ(doc.toPlainText().toStdString(), std::string(100000, 'w'));
 }
+
+// Shown, every paragraph and line costs layout time: after ten thousand paragraphs the next go
+// on in the last after a line break, after fifty thousand line breaks a break shows as a blank,
+// and a run of more than a hundred empty paragraphs shows as a hundred. No text is lost.
+TEST(RtfReader, ManyParagraphsAndLinesShowInABoundedNumberOfBlocksAndLines) {
+    const auto repeated = [](std::string_view piece, int times) {
+        std::string s;
+        for (int i = 0; i < times; ++i)
+            s += piece;
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        int blocks; // exactly, or at most when `atMost`
+        bool atMost;
+        qsizetype xs; // characters 'x' shown
+    } rows[] = {
+        {"100 empty paragraphs in a row", "{\\rtf1 x\\par " + repeated("\\par ", 100) + "x}", 102,
+         false, 2},
+        {"101 empty paragraphs in a row", "{\\rtf1 x\\par " + repeated("\\par ", 101) + "x}", 102,
+         false, 2},
+        {"400,000 empty paragraphs", "{\\rtf1 " + repeated("\\par ", 400000) + "}", 101, true, 0},
+        {"2,000,000 empty lines of plain text", std::string(2000000, '\n'), 101, true, 0},
+        {"10,000 paragraphs", "{\\rtf1 " + repeated("x\\par ", 10000) + "}", 10000, false, 10000},
+        {"10,001 paragraphs", "{\\rtf1 " + repeated("x\\par ", 10001) + "}", 10000, false, 10001},
+        {"330,000 paragraphs", "{\\rtf1 " + repeated("x\\par ", 330000) + "}", 10100, true, 330000},
+        {"1,000,000 lines of plain text", repeated("x\n", 1000000), 10200, true, 1000000},
+        {"1,000,000 line breaks", "{\\rtf1 " + repeated("x\\line ", 1000000) + "}", 200, true,
+         1000000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTextDocument doc;
+        loadRichText(row.file, doc);
+        if (row.atMost)
+            EXPECT_LE(doc.blockCount(), row.blocks);
+        else
+            EXPECT_EQ(doc.blockCount(), row.blocks);
+        const QString text = doc.toPlainText();
+        EXPECT_EQ(text.count(u'x'), row.xs);
+        EXPECT_LE(text.count(QChar::LineSeparator), 50000);
+    }
+    // Read as written: every paragraph a block.
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf("{\\rtf1 " + repeated("\\par ", 20000) + "x}", doc));
+    EXPECT_EQ(doc.blockCount(), 20001);
+}
