@@ -45,6 +45,9 @@ std::string mapFailureText(const Failure& failure) {
     case Failure::What::Invalid:
         return logLine(failure);
     case Failure::What::Unwritable:
+    case Failure::What::NameTaken:
+    case Failure::What::FolderRefused:
+    case Failure::What::NoFolder:
     case Failure::What::Unexpected:
         break;
     }

@@ -47,7 +47,10 @@ std::string failureText(const Failure& failure) {
         return failure.byte ? "byte " + std::to_string(*failure.byte) + ": " + failure.reason
                             : failure.reason;
     case Failure::What::Unwritable:
-        return failure.file + ": " + failure.reason;
+    case Failure::What::NameTaken:
+    case Failure::What::FolderRefused:
+    case Failure::What::NoFolder:
+        return failure.file + ": " + wholeFileText(failure);
     case Failure::What::Unexpected:
         break;
     }
@@ -111,10 +114,10 @@ bool failIfStrict(FileResult& result, bool strict) {
 }
 
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
-    if (std::string error = readWholeFile(file.source, scratch.input); !error.empty()) {
-        FileResult unread = failed(Failure::What::Unreadable, std::move(error));
-        unread.failure->file = shown(file.source);
-        return unread;
+    if (auto unread = readWholeFile(file.source, scratch.input)) {
+        FileResult result;
+        result.failure = std::move(unread);
+        return result;
     }
     scratch.output.clear();
     // Room for a new file about the size of its source at once: growing on the way would
@@ -127,10 +130,9 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
         return result;
     }
     if (result.status == FileStatus::Written && !settings.dryRun) {
-        if (std::string why = writeNewFile(file.output, scratch.output.memory()); !why.empty()) {
+        if (auto unwritten = writeNewFile(file.output, scratch.output.memory())) {
             result.status = FileStatus::Failed;
-            result.failure = failed(Failure::What::Unwritable, std::move(why)).failure;
-            result.failure->file = shown(file.output);
+            result.failure = std::move(unwritten);
         }
     }
     return result;

@@ -409,13 +409,16 @@ TEST_F(PlanFixture, RefusedWhenAnythingWouldBeReplaced) {
 TEST(NewFile, WrittenWholeAndNeverOverAnotherFile) {
     TempFolder t;
     const fs::path target = t.path() / "a" / "b" / "new.mid";
-    EXPECT_EQ(writeNewFile(target, "bytes"), "");
+    EXPECT_FALSE(writeNewFile(target, "bytes"));
     EXPECT_EQ(readText(target), "bytes");
-    EXPECT_EQ(writeNewFile(target, "other"), "a file of that name exists already; not replaced");
+    const auto taken = writeNewFile(target, "other");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(wholeFileText(*taken), "a file of that name exists already; not replaced");
     EXPECT_EQ(readText(target), "bytes");
     writeText(t.path() / "file", "x");
-    EXPECT_EQ(writeNewFile(t.path() / "file" / "new.mid", "b").rfind("cannot create the folder", 0),
-              0u);
+    const auto noFolder = writeNewFile(t.path() / "file" / "new.mid", "b");
+    ASSERT_TRUE(noFolder);
+    EXPECT_EQ(wholeFileText(*noFolder).rfind("cannot create the folder", 0), 0u);
     // Nothing but the two files is left: no temporary file.
     EXPECT_EQ(filesBelow(t.path()), (std::vector<std::string>{"a/b/new.mid", "file"}));
 }

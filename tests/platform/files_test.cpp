@@ -164,12 +164,13 @@ TEST(Files, ErrorsCarryPathAndReason) {
         std::string path;
         int reason;
         bool write;
+        Failure::What what;
     };
     const Row rows[] = {
-        {dir / "missing.txt", ENOENT, false},
-        {dir / "folder", EISDIR, false},
-        {dir / "no/such/folder.txt", ENOENT, true},
-        {dir / "folder", EISDIR, true},
+        {dir / "missing.txt", ENOENT, false, Failure::What::Missing},
+        {dir / "folder", EISDIR, false, Failure::What::NotAFile},
+        {dir / "no/such/folder.txt", ENOENT, true, Failure::What::Unwritable},
+        {dir / "folder", EISDIR, true, Failure::What::Unwritable},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
@@ -183,6 +184,8 @@ TEST(Files, ErrorsCarryPathAndReason) {
         } catch (const FileError& e) {
             const std::string what = e.what();
             EXPECT_EQ(e.path(), row.path);
+            EXPECT_EQ(e.failure().what, row.what);
+            EXPECT_EQ(e.failure().reason, std::strerror(row.reason));
             EXPECT_NE(what.find(row.path), std::string::npos) << what;
             EXPECT_NE(what.find(std::strerror(row.reason)), std::string::npos) << what;
         }
@@ -252,13 +255,14 @@ TEST(Files, NewFilesAndTheLongestNames) {
     EXPECT_EQ(readFile(dir / ("a/b/" + longest)), "bytes");
     const auto taken = writeNewFile(dir / ("a/b/" + longest), "other");
     ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->step, FileFailure::Step::NameTaken);
+    EXPECT_EQ(taken->what, Failure::What::NameTaken);
+    EXPECT_EQ(taken->file, dir / ("a/b/" + longest));
     EXPECT_EQ(readFile(dir / ("a/b/" + longest)), "bytes");
 
     writeFile(dir / "file", "x");
     const auto noFolder = writeNewFile(dir / "file/new.mid", "b");
     ASSERT_TRUE(noFolder);
-    EXPECT_EQ(noFolder->step, FileFailure::Step::MakeFolder);
+    EXPECT_EQ(noFolder->what, Failure::What::NoFolder);
 
     writeFile(dir / longest, "old");
     writeFile(dir / longest, "new");
