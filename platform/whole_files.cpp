@@ -379,9 +379,13 @@ std::optional<Failure> readWholeFile(const std::string& path, std::vector<std::u
     return readInto(path, bytes);
 }
 
+std::optional<Failure> readWholeFile(const std::string& path, std::string& bytes) {
+    return readInto(path, bytes);
+}
+
 std::string readFile(const std::string& path) {
     std::string bytes;
-    if (auto failed = readInto(path, bytes))
+    if (auto failed = readWholeFile(path, bytes))
         throw FileError(std::move(*failed));
     return bytes;
 }

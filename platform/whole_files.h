@@ -20,6 +20,7 @@ namespace tonalis {
 // the size the file had when it was opened. Empty when it worked, else the failure, naming
 // `path`: Missing, NotAFile (a folder, pipe or device) or Unreadable, with the system's reason.
 std::optional<Failure> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+std::optional<Failure> readWholeFile(const std::string& path, std::string& bytes);
 // The same as a text; throws FileError, which carries that failure.
 std::string readFile(const std::string& path);
 
