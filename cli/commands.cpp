@@ -11,6 +11,7 @@
 #include "map_summary.h"
 #include "new_file.h"
 #include "note_rules.h"
+#include "paths.h"
 #include "progress.h"
 #include "remap_report.h"
 #include "remap_run.h"
@@ -55,12 +56,66 @@ bool loadMap(const std::string& argument, LineBuffer& core, std::FILE* err, std:
     return false;
 }
 
+// The sub-folders that a run without --recursive left out, as a hint; empty when none.
+std::string leftOutHint(const std::vector<Plan::LeftOut>& leftOut) {
+    if (leftOut.empty())
+        return {};
+    std::size_t count = 0;
+    for (const Plan::LeftOut& folder : leftOut)
+        count += folder.subFolders;
+    std::string where;
+    if (leftOut.size() == 1) {
+        where = leftOut.front().folder;
+        if (!where.empty() && where.back() != '/' && where.back() != separator())
+            where += separator();
+    } else {
+        where = std::to_string(leftOut.size()) + " folders";
+    }
+    return "hint: " + std::to_string(count) +
+           (count == 1 ? " sub-folder of " : " sub-folders of ") + where +
+           " not searched; add --recursive to include them";
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     return fs::equivalent(pathFromUtf8(a), pathFromUtf8(b), ec);
 }
 
+namespace {
+
+// The conflicts of a plan on `err`, the first 20 and how many more, and what to do about them.
+void sayConflicts(const Plan& plan, bool dryRun, std::FILE* err) {
+    const std::size_t shownConflicts = std::min<std::size_t>(plan.conflicts.size(), 20);
+    for (std::size_t i = 0; i < shownConflicts; ++i)
+        say(err, plan.conflicts[i]);
+    if (plan.conflicts.size() > shownConflicts)
+        say(err, "... and " + std::to_string(plan.conflicts.size() - shownConflicts) + " more");
+    say(err,
+        std::string(dryRun ? "a real run would be refused: no file would be written"
+                           : "refused: no file was written") +
+            "; choose another suffix (--suffix) or output folder (--out)" +
+            (plan.outputsExist     ? ", or leave the files that exist (--skip-existing) or "
+                                     "replace them (--overwrite)"
+             : plan.earlierOutputs ? ", or leave an earlier run's new files alone (--skip-existing)"
+                                   : ""));
+}
+
+// "-": one file from standard input to standard output.
+Plan standardStreamsPlan() {
+    Plan plan;
+    plan.files.emplace_back();
+    plan.files.back().source = kStandardStreams;
+    plan.files.back().output = kStandardStreams;
+    return plan;
+}
+
+} // namespace
+
 int remapCommand(const RemapOptions& options, const Streams& streams) {
+    if (options.skipExisting && options.overwrite) {
+        say(streams.err, "--skip-existing and --overwrite exclude each other");
+        return 2;
+    }
     LineBuffer core;
     std::string mapPath;
     if (!loadMap(options.map, core, streams.err, mapPath))
@@ -91,8 +146,10 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     if (options.out)
         request.outFolder = pathFromUtf8(*options.out);
     request.recursive = options.recursive;
-    const Plan plan =
-        piped ? Plan{{{kStandardStreams, kStandardStreams}}, {}, {}, {}} : planRemap(request);
+    request.existing = options.skipExisting ? Existing::Skip
+                       : options.overwrite  ? Existing::Replace
+                                            : Existing::Refuse;
+    const Plan plan = piped ? standardStreamsPlan() : planRemap(request);
     for (const std::string& e : plan.errors)
         say(streams.err, e);
     if (!plan.errors.empty())
@@ -100,16 +157,13 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     // A folder not searched fails the run, the files found elsewhere are done all the same.
     for (const std::string& folder : plan.unsearched)
         say(streams.err, folder);
-    if (!plan.conflicts.empty()) {
-        const std::size_t shownConflicts = std::min<std::size_t>(plan.conflicts.size(), 20);
-        for (std::size_t i = 0; i < shownConflicts; ++i)
-            say(streams.err, plan.conflicts[i]);
-        if (plan.conflicts.size() > shownConflicts)
-            say(streams.err,
-                "... and " + std::to_string(plan.conflicts.size() - shownConflicts) + " more");
-        say(streams.err, "refused: no file was written; choose another suffix (--suffix) or "
-                         "output folder (--out)");
-        return 2;
+    // A refused run writes nothing; a dry run goes on to show the rest and its report, which
+    // names each conflict in its file's entry.
+    const bool refused = !plan.conflicts.empty();
+    if (refused) {
+        sayConflicts(plan, options.dryRun, streams.err);
+        if (!options.dryRun)
+            return 2;
     }
     if (options.report && !reportToStdout) {
         // The report replaces an earlier report, never a source or the map.
@@ -164,30 +218,41 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     if (streams.messages != Messages::Quiet) {
         RemapTotals counted = totals(results, settings.rules);
         counted.foldersNotSearched = plan.unsearched.size();
+        counted.appleDoubleSkipped = plan.appleDoubleSkipped;
         std::fprintf(messages, "%s\n", summaryLine(counted, options.dryRun).c_str());
+        if (const std::string hint = leftOutHint(plan.subFoldersLeftOut); !hint.empty())
+            say(streams.err, hint);
     }
     std::fflush(messages);
     if (options.report) {
-        ReportContext context{mapPath, options.dryRun, options.channels, plan.unsearched};
+        ReportContext context;
+        context.mapPath = mapPath;
+        context.dryRun = options.dryRun;
+        context.channels = options.channels;
+        context.foldersNotSearched = plan.unsearched;
+        context.existing = request.existing;
+        for (const Plan::LeftOut& folder : plan.subFoldersLeftOut)
+            context.subFoldersNotSearched.push_back({folder.folder, folder.subFolders});
+        context.appleDoubleSkipped = plan.appleDoubleSkipped;
         const std::string text =
             reportText(remapReport(context, plan.files, results, settings.rules));
         if (reportToStdout) {
             if (std::fwrite(text.data(), 1, text.size(), streams.out) != text.size() ||
                 std::fflush(streams.out) != 0) {
                 say(streams.err, "cannot write the report to standard output");
-                return 1;
+                return refused ? 2 : 1;
             }
         } else {
             try {
                 writeFile(*options.report, text);
             } catch (const std::exception& e) {
                 say(streams.err, std::string("cannot write the report: ") + e.what());
-                return 1;
+                return refused ? 2 : 1;
             }
         }
     }
     std::fflush(streams.out);
-    return failed ? 1 : 0;
+    return refused ? 2 : failed ? 1 : 0;
 }
 
 int macroCommand(const MacroOptions& options, const Streams& streams) {

@@ -21,7 +21,9 @@ struct RemapOptions {
     std::vector<int> channels; // 1-16; empty: every channel
     unsigned jobs = 0;         // 0: one per core
     bool dryRun = false;
-    bool strict = false; // a damaged file fails (exit 1) and gets no new file
+    bool strict = false;       // a damaged file fails (exit 1) and gets no new file
+    bool skipExisting = false; // a new file that exists is left alone, its source not read
+    bool overwrite = false;    // a new file that exists is replaced (never a source)
     std::optional<std::string> report;
     std::vector<std::string> paths;
 };

@@ -1,6 +1,7 @@
 #include "file_plan.h"
 
 #include "files.h"
+#include "folder_walk.h"
 #include "paths.h"
 #include "shared_names.h"
 
@@ -38,85 +39,8 @@ bool isRegular(const fs::path& p) {
 }
 
 fs::path outputName(const fs::path& source, const std::string& suffix) {
-    return pathFromUtf8(baseName(shown(source.filename())) + suffix + ".mid");
+    return pathFromUtf8(newStandardMidiName(shown(source.filename()), suffix));
 }
-
-bool isMidiPath(const fs::path& p) {
-    return isMidiName(shown(p.filename()));
-}
-
-// What a folder argument holds: its "*.mid" regular files (and with `recursive` those below it)
-// as paths relative to it, and a line for every folder that could not be listed in full.
-//
-// Folders reached through links are entered after the folder's own tree, each real folder once
-// (known by its identity on disk), so a link never repeats a file and a loop of links ends.
-class FolderWalk {
-public:
-    FolderWalk(const fs::path& top, bool recursive) : top_(top), recursive_(recursive) {}
-
-    void run() {
-        enter(fs::path());
-        for (std::size_t i = 0; i < linked_.size(); ++i)
-            enter(linked_[i]);
-        std::sort(files_.begin(), files_.end());
-    }
-    std::vector<fs::path>& files() { return files_; }
-    std::vector<std::string>& unsearched() { return unsearched_; }
-
-private:
-    fs::path at(const fs::path& relative) const {
-        return relative.empty() ? top_ : top_ / relative;
-    }
-
-    void enter(const fs::path& relative) {
-        const auto id = fileIdentity(shown(at(relative)));
-        if (id && !entered_.insert(*id).second)
-            return; // already listed under another name
-        list(relative);
-    }
-
-    void list(const fs::path& relative) {
-        const fs::path folder = at(relative);
-        std::error_code ec;
-        std::vector<fs::directory_entry> entries;
-        fs::directory_iterator it(folder, ec);
-        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
-            entries.push_back(*it);
-        std::sort(entries.begin(), entries.end());
-        std::error_code failure = ec;
-        for (const fs::directory_entry& entry : entries) {
-            std::error_code statusError;
-            const fs::file_status status = entry.status(statusError); // follows links
-            if (status.type() == fs::file_type::not_found)
-                continue; // a dangling link, or gone since the listing
-            if (statusError) {
-                if (!failure)
-                    failure = statusError;
-                continue;
-            }
-            const fs::path name = relative / entry.path().filename();
-            if (fs::is_regular_file(status)) {
-                if (isMidiPath(entry.path()))
-                    files_.push_back(name);
-            } else if (recursive_ && fs::is_directory(status)) {
-                std::error_code linkError;
-                if (entry.is_symlink(linkError))
-                    linked_.push_back(name);
-                else
-                    enter(name);
-            }
-        }
-        if (failure)
-            unsearched_.push_back(shown(folder) + ": folder not searched: " + failure.message());
-    }
-
-    fs::path top_;
-    bool recursive_;
-    std::set<FileIdentity> entered_;
-    std::vector<fs::path> linked_; // folders reached through links, entered last
-    std::vector<fs::path> files_;
-    std::vector<std::string> unsearched_;
-};
 
 } // namespace
 
@@ -136,67 +60,166 @@ Plan planRemap(const PlanRequest& request) {
     if (!plan.errors.empty())
         return plan;
     std::set<std::string> seenSources;
+    std::set<std::string> skipped; // AppleDouble files
     auto add = [&](const fs::path& source, const fs::path& relative) {
         if (!seenSources.insert(nameKey(source)).second)
             return; // named twice: read once
         const fs::path folder =
             request.outFolder ? *request.outFolder / relative.parent_path() : source.parent_path();
-        plan.files.push_back({source, folder / outputName(source, request.suffix)});
+        PlannedFile planned;
+        planned.source = source;
+        planned.output = folder / outputName(source, request.suffix);
+        plan.files.push_back(std::move(planned));
     };
     for (const std::string& argument : request.paths) {
         const fs::path path = pathFromUtf8(argument);
         std::error_code ec;
         if (fs::is_directory(path, ec)) {
-            FolderWalk walk(path, request.recursive);
-            walk.run();
-            for (const fs::path& relative : walk.files())
+            FolderWalkOptions options;
+            options.takes = isStandardMidiName;
+            options.recursive = request.recursive;
+            options.throughLinks = true;
+            options.skipAppleDouble = true;
+            options.order = FolderWalkOptions::Order::ByPath;
+            const FolderWalk walk = walkFolder(path, options);
+            for (const fs::path& relative : walk.files)
                 add(path / relative, relative);
-            for (std::string& line : walk.unsearched())
-                plan.unsearched.push_back(std::move(line));
+            for (const UnsearchedFolder& folder : walk.unsearched)
+                plan.unsearched.push_back(shown(folder.folder) +
+                                          ": folder not searched: " + folder.reason.message());
+            if (walk.subFoldersLeftOut != 0)
+                plan.subFoldersLeftOut.push_back({argument, walk.subFoldersLeftOut});
+            for (const fs::path& relative : walk.appleDouble)
+                skipped.insert(nameKey(path / relative));
         } else if (!fs::exists(path, ec)) {
             plan.errors.push_back(argument + ": no such file or folder");
         } else if (!isRegular(path)) {
             plan.errors.push_back(argument + ": not a regular file");
-        } else if (!isMidiPath(path)) {
-            plan.errors.push_back(argument + ": not a MIDI file (its name does not end in .mid)");
+        } else if (!isStandardMidiName(shown(path.filename()))) {
+            plan.errors.push_back(
+                argument + ": not a MIDI file (its name does not end in .mid, .midi or .kar)");
+        } else if (isAppleDoubleName(shown(path.filename()))) {
+            skipped.insert(nameKey(path));
         } else {
             add(path, path.filename());
         }
     }
+    plan.appleDoubleSkipped = skipped.size();
     if (!plan.errors.empty())
         return plan;
 
     // New files compared with the sources and with each other as the file system compares
     // names: a source by its identity on disk, new files by the rule the window's run applies.
-    std::set<FileIdentity> sourceIds;
+    std::map<FileIdentity, std::size_t> sourceIds;
+    std::map<std::string, std::size_t> sourceKeys;
     std::vector<NewFileName> newNames;
-    for (const PlannedFile& file : plan.files) {
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        const PlannedFile& file = plan.files[i];
         if (const auto id = fileIdentity(shown(file.source)))
-            sourceIds.insert(*id);
+            sourceIds.emplace(*id, i);
+        sourceKeys.emplace(nameKey(file.source), i);
         newNames.push_back({shown(file.output.parent_path()), shown(file.output.filename())});
     }
+    // The source at a new file's place, if any (a link to a source counts as the source), and
+    // whether the new file's name is another source's own (no link between them): an earlier
+    // run's new file found as a source.
+    std::vector<std::optional<std::size_t>> sourceAt(plan.files.size());
+    std::vector<bool> earlier(plan.files.size());
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        const PlannedFile& file = plan.files[i];
+        std::error_code ec;
+        if (const auto at = sourceKeys.find(nameKey(file.output)); at != sourceKeys.end()) {
+            sourceAt[i] = at->second;
+            earlier[i] = at->second != i;
+        } else if (const auto id = fileIdentity(shown(file.output));
+                   id && sourceIds.count(*id) != 0) {
+            sourceAt[i] = sourceIds.at(*id);
+            earlier[i] = *sourceAt[i] != i && !fs::is_symlink(file.output, ec);
+        }
+    }
+    // Skipping, a source that another source's new file names is an earlier run's new file.
+    if (request.existing == Existing::Skip)
+        for (std::size_t i = 0; i < plan.files.size(); ++i)
+            if (earlier[i]) {
+                plan.files[*sourceAt[i]].action = OutputAction::Earlier;
+                plan.files[*sourceAt[i]].why = "the new file of " + shown(plan.files[i].source);
+            }
     std::map<std::size_t, std::size_t> sharedWith; // a new file and the earlier one it repeats
     for (const auto& [earlier, later] : sharedNewFiles(newNames))
         sharedWith.emplace(later, earlier);
+    // Files to be replaced, by their identity: two names of one file (a link to another new
+    // file) would have one source's new file replaced by another's.
+    std::map<FileIdentity, std::size_t> replaced;
+    auto refuse = [&plan](std::size_t i, std::string message, std::string why) {
+        plan.conflicts.push_back(std::move(message));
+        plan.files[i].action = OutputAction::Refused;
+        plan.files[i].why = std::move(why);
+    };
+    // Both sources of one new file are refused; the message names the pair once.
+    auto refuseShared = [&](std::size_t earlier, std::size_t later) {
+        const std::string first = shown(plan.files[earlier].source);
+        const std::string second = shown(plan.files[later].source);
+        refuse(later,
+               second + " and " + first + " would both be written to " +
+                   shown(plan.files[later].output),
+               "the new file would also be the new file of " + first);
+        if (plan.files[earlier].action != OutputAction::Refused) {
+            plan.files[earlier].action = OutputAction::Refused;
+            plan.files[earlier].why = "the new file would also be the new file of " + second;
+        }
+    };
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        const PlannedFile& file = plan.files[i];
+        PlannedFile& file = plan.files[i];
+        if (file.action == OutputAction::Earlier)
+            continue;
         const std::string output = shown(file.output);
-        if (const auto id = fileIdentity(output);
-            (id && sourceIds.count(*id) != 0) || seenSources.count(nameKey(file.output)) != 0) {
-            plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
-                                     " would replace a source file");
+        if (sourceAt[i]) {
+            if (request.existing == Existing::Skip && *sourceAt[i] != i) {
+                file.action = OutputAction::Skip; // a source stays as it is all the same
+                file.why = "output exists";
+                continue;
+            }
+            plan.earlierOutputs = plan.earlierOutputs || earlier[i];
+            refuse(i,
+                   output + ": the new file of " + shown(file.source) +
+                       " would replace a source file",
+                   "the new file would replace a source file");
             continue;
         }
-        if (const auto at = sharedWith.find(i); at != sharedWith.end()) {
-            plan.conflicts.push_back(shown(file.source) + " and " +
-                                     shown(plan.files[at->second].source) +
-                                     " would both be written to " + output);
+        if (const auto at = sharedWith.find(i);
+            at != sharedWith.end() && plan.files[at->second].action != OutputAction::Earlier &&
+            plan.files[at->second].action != OutputAction::Skip) {
+            refuseShared(at->second, i);
             continue;
         }
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(file.output, ec)))
-            plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
-                                     " would replace a file that exists");
+        if (!fs::exists(fs::symlink_status(file.output, ec)))
+            continue; // nothing there, not even a dangling link
+        switch (request.existing) {
+        case Existing::Refuse:
+            plan.outputsExist = true;
+            refuse(i,
+                   output + ": the new file of " + shown(file.source) +
+                       " would replace a file that exists",
+                   "the new file would replace a file that exists");
+            break;
+        case Existing::Skip:
+            file.action = OutputAction::Skip;
+            file.why = "output exists";
+            break;
+        case Existing::Replace:
+            if (const auto id = fileIdentity(output); id && !isRegular(file.output)) {
+                refuse(i,
+                       output + ": the new file of " + shown(file.source) +
+                           " would replace something that is not a regular file",
+                       "the new file would replace something that is not a regular file");
+            } else if (id && !replaced.emplace(*id, i).second) {
+                refuseShared(replaced.at(*id), i);
+            } else {
+                file.action = OutputAction::Replace;
+            }
+            break;
+        }
     }
     return plan;
 }

@@ -20,18 +20,25 @@ namespace {
 constexpr const char* kRemapExamples = R"(
 Examples:
   tonalis-cli remap --map GM_to_AltKit.txt Grooves/
-      every .mid file directly in Grooves/ gets a new file Name_converted_to_XXX.mid beside it
+      every MIDI file directly in Grooves/ gets a new file Name_converted_to_XXX.mid beside it
   tonalis-cli remap --map kit.txt --recursive --out Converted --suffix _alt Library/
       the whole tree below Library/, written to the same sub-folders below Converted/
   tonalis-cli remap --map kit.txt --channel 10 --dry-run --report report.json Song.mid
       what a run would do to the notes of channel 10, in a JSON report; nothing written
+  tonalis-cli remap --map kit.txt --out Converted --skip-existing Grooves/
+      goes on where an interrupted run stopped: the new files that exist are left alone
 
+MIDI files are named .mid, .midi or .kar (any letter case); the new file keeps the extension.
+Sub-folders are searched with --recursive only. AppleDouble files (._*) are skipped.
 "-" as the only PATH reads one MIDI file from standard input and writes its new file to standard
 output (nothing when no note changes); the summary then goes to standard error, as it does with
---report -. A file in which no note changes gets no new file. No file is ever replaced: the run is refused
-before any file is written when a new file would land on a source or on an existing file.
+--report -. A file in which no note changes gets no new file.
+A source is never replaced. When a new file would land on a source, or two sources would get
+one new file, or (without --skip-existing or --overwrite) a file exists where a new file goes,
+the run is refused before any file is written. A dry run then still writes its report, with
+each conflict in its file's entry, and exits with 2 as the run would.
 Exit status: 0 every file done, 1 some file failed (the others are done), 2 a wrong command
-line, an invalid map, or a refused run.)";
+line, an invalid map, or a refused run (also a dry run of one).)";
 
 constexpr const char* kMacroExamples = R"(
 Examples:
@@ -76,7 +83,7 @@ Messages:
 
 Exit status:
   0 done; 1 some file failed (each is named, the others are done); 2 a wrong command line, an
-  invalid map, or a run refused before any file was written.
+  invalid map, or a run refused before any file was written (a dry run: that would be).
 
 Environment:
   TONALIS_WORKFOLDER, XDG_DATA_HOME, HOME   where the working folder is (see Maps by name).)";
@@ -124,12 +131,19 @@ int run(int argc, char** argv) {
     remapApp->add_option("--jobs,-j", remap.jobs, "Files at once (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u));
     remapApp->add_flag("--dry-run,-n", remap.dryRun, "Write no MIDI file; only count and report");
+    remapApp->add_flag("--skip-existing", remap.skipExisting,
+                       "Leave a new file that exists alone and skip its source (resumes an "
+                       "interrupted run)");
+    remapApp->add_flag("--overwrite", remap.overwrite,
+                       "Replace a new file that exists, whole or not at all (never a source)");
     remapApp->add_flag("--strict", remap.strict,
                        "A damaged file that could be read around fails: no new file, exit 1");
     remapApp->add_option("--report", remap.report,
                          "Write a JSON report: per file its status, new file and notes (- for "
                          "standard output)");
-    remapApp->add_option("PATH", remap.paths, ".mid files and folders, or - for standard input")
+    remapApp
+        ->add_option("PATH", remap.paths,
+                     "MIDI files (.mid, .midi, .kar) and folders, or - for standard input")
         ->required();
 
     MacroOptions macro;

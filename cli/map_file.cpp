@@ -48,6 +48,7 @@ std::string mapFailureText(const Failure& failure) {
     case Failure::What::NameTaken:
     case Failure::What::FolderRefused:
     case Failure::What::NoFolder:
+    case Failure::What::Unreplaced:
     case Failure::What::Unexpected:
         break;
     }

@@ -1,5 +1,6 @@
 #include "new_file.h"
 
+#include "errors.h"
 #include "files.h"
 #include "whole_files.h"
 
@@ -28,10 +29,23 @@ std::string wholeFileText(const Failure& failure) {
         return "a file of that name exists already; not replaced";
     case Failure::What::FolderRefused:
         return "cannot write in the folder: " + failure.reason;
+    case Failure::What::Unreplaced:
+        return "cannot replace: " + failure.reason;
     case Failure::What::Unwritable:
         break;
     }
     return "cannot write: " + failure.reason;
+}
+
+std::optional<Failure> replaceFile(const std::filesystem::path& path, std::string_view bytes) {
+    try {
+        writeFile(pathText(path), bytes, FileReplacement::InOneStep);
+    } catch (const FileError& e) {
+        Failure failure = e.failure();
+        failure.what = Failure::What::Unreplaced;
+        return failure;
+    }
+    return std::nullopt;
 }
 
 } // namespace tonalis::cli

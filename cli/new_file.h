@@ -25,8 +25,13 @@ std::optional<Failure> writeNewFile(const std::filesystem::path& path, std::stri
 
 // A whole file's failure in the command line's words, said after the file's name: the reason
 // alone when it could not be read, "cannot create the folder: <reason>", "a file of that name
-// exists already; not replaced", "cannot write in the folder: <reason>" or "cannot write:
-// <reason>".
+// exists already; not replaced", "cannot write in the folder: <reason>", "cannot replace:
+// <reason>" or "cannot write: <reason>".
 std::string wholeFileText(const Failure& failure);
+
+// Replaces the file at `path` (a link: the file it names) whole or not at all: the bytes go to
+// a fresh file that then takes the name in one rename. None, or why the file was not replaced
+// (Unreplaced; the old file is left as it was then).
+std::optional<Failure> replaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace tonalis::cli

@@ -51,13 +51,20 @@ bool allNotesRemoved(const FileResult& result, const NoteRules& rules) {
 
 RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rules) {
     RemapTotals t;
-    t.read = results.size();
     for (const FileResult& r : results) {
         if (r.damaged)
             ++t.damaged;
         switch (r.status) {
+        case FileStatus::Skipped:
+            ++t.skipped;
+            continue; // not read
+        case FileStatus::Refused:
+            ++t.conflicts;
+            continue;
         case FileStatus::Written:
             ++t.written;
+            if (r.replaced)
+                ++t.replacing;
             break;
         case FileStatus::Unchanged:
             ++(allNotesRemoved(r, rules) ? t.allNotesRemoved : t.unchanged);
@@ -77,23 +84,40 @@ RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rule
         for (std::uint32_t n : r.otherChannels)
             t.notesOnOtherChannels += n;
     }
+    t.read = results.size() - t.skipped - t.conflicts;
     return t;
 }
 
 std::string summaryLine(const RemapTotals& t, bool dryRun) {
-    std::string line = "Files: " + std::to_string(t.read) + " read, " + std::to_string(t.written) +
-                       (dryRun ? " to write (dry run: nothing written), " : " written, ") +
-                       std::to_string(t.unchanged) + " unchanged, ";
+    const std::string replacing =
+        t.replacing
+            ? std::to_string(t.replacing) + (dryRun ? " replacing a file" : " replaced a file")
+            : "";
+    std::string line = "Files: " + std::to_string(t.read) + " read, " + std::to_string(t.written);
+    if (dryRun)
+        line += " to write (" + (replacing.empty() ? "" : replacing + "; ") +
+                "dry run: nothing written), ";
+    else
+        line += " written" + (replacing.empty() ? "" : " (" + replacing + ")") + ", ";
+    line += std::to_string(t.unchanged) + " unchanged, ";
     if (t.allNotesRemoved != 0)
         line += std::to_string(t.allNotesRemoved) + " with all notes removed (no new file), ";
-    line += std::to_string(t.failed) + " failed" +
-            (t.damaged ? ", " + std::to_string(t.damaged) + " damaged" : "") +
-            (t.foldersNotSearched
-                 ? ", " + std::to_string(t.foldersNotSearched) +
-                       (t.foldersNotSearched == 1 ? " folder" : " folders") + " not searched"
-                 : "") +
-            ". Notes: " + std::to_string(t.notesMoved) + " moved, " +
-            std::to_string(t.notesRemoved) + " removed, " + std::to_string(t.notesKept) + " kept";
+    line +=
+        std::to_string(t.failed) + " failed" +
+        (t.skipped ? ", " + std::to_string(t.skipped) + " skipped" : "") +
+        (t.conflicts ? ", " + std::to_string(t.conflicts) + " in conflict (a real run is refused)"
+                     : "") +
+        (t.damaged ? ", " + std::to_string(t.damaged) + " damaged" : "") +
+        (t.foldersNotSearched
+             ? ", " + std::to_string(t.foldersNotSearched) +
+                   (t.foldersNotSearched == 1 ? " folder" : " folders") + " not searched"
+             : "") +
+        (t.appleDoubleSkipped
+             ? ", " + std::to_string(t.appleDoubleSkipped) + " AppleDouble " +
+                   (t.appleDoubleSkipped == 1 ? "file" : "files") + " (._*) skipped"
+             : "") +
+        ". Notes: " + std::to_string(t.notesMoved) + " moved, " + std::to_string(t.notesRemoved) +
+        " removed, " + std::to_string(t.notesKept) + " kept";
     if (t.notesOnOtherChannels != 0)
         line +=
             ", " + std::to_string(t.notesOnOtherChannels) + " on other channels left as they were";
@@ -108,10 +132,21 @@ const char* statusName(const FileResult& r, const NoteRules& rules, bool dryRun)
         return dryRun ? "would be written" : "written";
     case FileStatus::Unchanged:
         return allNotesRemoved(r, rules) ? "all notes removed" : "unchanged";
+    case FileStatus::Skipped:
+        return "skipped";
+    case FileStatus::Refused:
+        return "conflict";
     case FileStatus::Failed:
         break;
     }
     return "failed";
+}
+
+// The new file's place is named for a file that has one, written or not; an earlier run's
+// new file, left alone, has none.
+bool namesOutput(const PlannedFile& file, FileStatus status) {
+    return status == FileStatus::Written || status == FileStatus::Refused ||
+           (status == FileStatus::Skipped && file.action != OutputAction::Earlier);
 }
 
 } // namespace
@@ -119,9 +154,15 @@ const char* statusName(const FileResult& r, const NoteRules& rules, bool dryRun)
 std::string fileLine(const PlannedFile& file, const FileResult& r, const NoteRules& rules,
                      bool dryRun) {
     std::string line = shown(file.source);
-    if (r.status == FileStatus::Written)
+    if (namesOutput(file, r.status))
         line += " -> " + shown(file.output);
     line += std::string(": ") + statusName(r, rules, dryRun);
+    if (r.replaced)
+        line += dryRun ? " (replacing the file there)" : " (replaced the file there)";
+    if (r.status == FileStatus::Skipped)
+        return line + " (" + file.why + ")";
+    if (r.status == FileStatus::Refused)
+        return line + ": " + file.why;
     if (r.status == FileStatus::Failed)
         return line;
     const FateCounts f = countFates(r.notes, rules);
@@ -151,9 +192,12 @@ ordered_json remapReport(const ReportContext& context, const std::vector<Planned
     report["channels"] = std::move(channelList);
     report["summary"] = {{"read", t.read},
                          {context.dryRun ? "wouldBeWritten" : "written", t.written},
+                         {"replacing", t.replacing},
                          {"unchanged", t.unchanged},
                          {"allNotesRemoved", t.allNotesRemoved},
                          {"failed", t.failed},
+                         {"skipped", t.skipped},
+                         {"conflicts", t.conflicts},
                          {"damaged", t.damaged},
                          {"notesMoved", t.notesMoved},
                          {"notesRemoved", t.notesRemoved},
@@ -162,15 +206,34 @@ ordered_json remapReport(const ReportContext& context, const std::vector<Planned
                          {"keyPressureMoved", t.keyPressureMoved},
                          {"keyPressureRemoved", t.keyPressureRemoved},
                          {"keyPressureKept", t.keyPressureKept}};
+    // The counts that only some runs can give are there for those runs alone.
+    ordered_json& summary = report["summary"];
+    if (context.existing != Existing::Replace)
+        summary.erase("replacing");
+    if (context.existing != Existing::Skip)
+        summary.erase("skipped");
+    if (!context.dryRun)
+        summary.erase("conflicts");
     report["foldersNotSearched"] = context.foldersNotSearched;
+    ordered_json leftOut = ordered_json::array();
+    for (const auto& [folder, count] : context.subFoldersNotSearched)
+        leftOut.push_back({{"folder", folder}, {"subFolders", count}});
+    report["subFoldersNotSearched"] = std::move(leftOut);
+    report["appleDoubleSkipped"] = context.appleDoubleSkipped;
     ordered_json list = ordered_json::array();
     for (std::size_t i = 0; i < files.size() && i < results.size(); ++i) {
         const FileResult& r = results[i];
         ordered_json f;
         f["source"] = shown(files[i].source);
         f["status"] = statusName(r, rules, context.dryRun);
-        f["output"] = r.status == FileStatus::Written ? ordered_json(shown(files[i].output))
+        f["output"] = namesOutput(files[i], r.status) ? ordered_json(shown(files[i].output))
                                                       : ordered_json(nullptr);
+        if (r.replaced)
+            f["replacing"] = true;
+        if (r.status == FileStatus::Skipped)
+            f["skipped"] = files[i].why;
+        if (r.status == FileStatus::Refused)
+            f["conflict"] = files[i].why;
         if (r.failure)
             f["error"] = failureText(*r.failure);
         if (!r.warnings.empty())

@@ -5,12 +5,17 @@
 // Schema) and in the README; "version" changes whenever a field changes its meaning or goes.
 // In short:
 //   { "version": 1, "map": path, "dryRun": bool, "channels": [1..16, the remapped channels],
-//     "summary": { "read", "written" (a dry run: "wouldBeWritten"), "unchanged",
-//                  "allNotesRemoved", "failed", "damaged", "notesMoved", "notesRemoved",
-//                  "notesKept", "notesOnOtherChannels", "keyPressureMoved", "keyPressureRemoved",
-//                  "keyPressureKept" },
+//     "summary": { "read", "written" (a dry run: "wouldBeWritten"), "replacing" (--overwrite),
+//                  "unchanged", "allNotesRemoved", "failed", "skipped" (--skip-existing),
+//                  "conflicts" (a dry run), "damaged", "notesMoved", "notesRemoved",
+//                  "notesKept", "notesOnOtherChannels", "keyPressureMoved",
+//                  "keyPressureRemoved", "keyPressureKept" },
+//     "subFoldersNotSearched": [ { "folder": PATH, "subFolders": 3 } ] (without --recursive),
+//     "appleDoubleSkipped": 2,
 //     "files": [ { "source": path, "status": "written" | "would be written" | "unchanged" |
-//                  "all notes removed" | "failed", "output": path or null,
+//                  "all notes removed" | "failed" | "skipped" | "conflict",
+//                  "output": path or null, "replacing": true (over a file that exists),
+//                  "skipped": "output exists", "conflict": text (a dry run only),
 //                  "error": text (failed only), "warnings": [text...] (when the reader read
 //                  around damage),
 //                  "channels": { "10": { "36": { "notes": 12, "keyPressure": 0, "movedTo": 38 },
@@ -28,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tonalis::cli {
@@ -36,8 +42,12 @@ inline constexpr int kReportVersion = 1;
 
 struct RemapTotals {
     std::size_t read = 0, written = 0, unchanged = 0, allNotesRemoved = 0, failed = 0;
-    std::size_t damaged = 0; // read around damage: written, unchanged or failed (--strict)
+    std::size_t replacing = 0; // of the written, those over a file that existed
+    std::size_t skipped = 0;   // not read: the new file exists (--skip-existing)
+    std::size_t conflicts = 0; // not read: the new file is in conflict (a dry run only)
+    std::size_t damaged = 0;   // read around damage: written, unchanged or failed (--strict)
     std::size_t foldersNotSearched = 0; // folders that could not be listed: the run failed
+    std::size_t appleDoubleSkipped = 0; // "._*" files beside the MIDI files, never read
     std::uint64_t notesMoved = 0, notesRemoved = 0, notesKept = 0, notesOnOtherChannels = 0;
     std::uint64_t keyPressureMoved = 0, keyPressureRemoved = 0, keyPressureKept = 0;
 };
@@ -49,7 +59,8 @@ RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rule
 bool allNotesRemoved(const FileResult& result, const NoteRules& rules);
 
 // "Files: 3 read, 2 written, 1 unchanged, 0 failed. Notes: 40 moved, 2 removed, 8 kept."
-// Files whose notes are all removed, damaged files and folders not searched (after the failed
+// Files whose notes are all removed, new files that replace a file, skipped files, files in
+// conflict, damaged files, folders not searched and AppleDouble files skipped (after the failed
 // files) and notes on other channels are named where there are any.
 std::string summaryLine(const RemapTotals& t, bool dryRun);
 
@@ -63,6 +74,10 @@ struct ReportContext {
     bool dryRun = false;
     std::vector<int> channels;                   // as given, from 1; empty: all
     std::vector<std::string> foldersNotSearched; // "FOLDER: folder not searched: REASON"
+    Existing existing = Existing::Refuse;        // what became of new files that exist
+    // Folder arguments whose sub-folders were left out (no --recursive), and how many.
+    std::vector<std::pair<std::string, std::size_t>> subFoldersNotSearched;
+    std::size_t appleDoubleSkipped = 0;
 };
 
 nlohmann::ordered_json remapReport(const ReportContext& context,

@@ -50,6 +50,7 @@ std::string failureText(const Failure& failure) {
     case Failure::What::NameTaken:
     case Failure::What::FolderRefused:
     case Failure::What::NoFolder:
+    case Failure::What::Unreplaced:
         return failure.file + ": " + wholeFileText(failure);
     case Failure::What::Unexpected:
         break;
@@ -114,6 +115,13 @@ bool failIfStrict(FileResult& result, bool strict) {
 }
 
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
+    if (file.action == OutputAction::Skip || file.action == OutputAction::Earlier ||
+        file.action == OutputAction::Refused) {
+        FileResult untouched;
+        untouched.status =
+            file.action == OutputAction::Refused ? FileStatus::Refused : FileStatus::Skipped;
+        return untouched;
+    }
     if (auto unread = readWholeFile(file.source, scratch.input)) {
         FileResult result;
         result.failure = std::move(unread);
@@ -129,9 +137,14 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
         result.failure->file = shown(file.source);
         return result;
     }
+    result.replaced = result.status == FileStatus::Written && file.action == OutputAction::Replace;
     if (result.status == FileStatus::Written && !settings.dryRun) {
-        if (auto unwritten = writeNewFile(file.output, scratch.output.memory())) {
+        const std::string_view bytes = scratch.output.memory();
+        if (auto unwritten = file.action == OutputAction::Replace
+                                 ? replaceFile(file.output, bytes)
+                                 : writeNewFile(file.output, bytes)) {
             result.status = FileStatus::Failed;
+            result.replaced = false;
             result.failure = std::move(unwritten);
         }
     }

@@ -24,6 +24,8 @@ enum class FileStatus : std::uint8_t {
     Written,   // the new file was written (or, in a dry run, would be)
     Unchanged, // no note changed: no new file, as in the window
     Failed,
+    Skipped, // its new file exists and is left alone (--skip-existing): the source is not read
+    Refused, // its new file is in conflict (the plan says why): only a dry run gets this far
 };
 
 // Notes of one source note on one channel (channels from 0).
@@ -38,6 +40,7 @@ struct FileResult {
     std::optional<Failure> failure;    // why it failed
     std::vector<std::string> warnings; // what the reader read around: "byte N: what; done"
     bool damaged = false;              // read to its end around damage (warnings, no error)
+    bool replaced = false; // written over a file that existed (--overwrite; a dry run: would be)
     std::uint64_t changes = 0;
     std::vector<NoteCount> notes;                  // non-zero counts, by channel then note
     std::vector<NoteCount> keyPressure;            // key-pressure events, as `notes`
@@ -84,9 +87,10 @@ std::string fileMessage(const FileResult& result);
 // warnings; returns true then.
 bool failIfStrict(FileResult& result, bool strict);
 
-// Reads the source, remaps it and writes its new file (not in a dry run). With `strict`, a
-// damaged file fails with "damaged, not written (--strict): " and its warnings, and gets no
-// new file.
+// Reads the source, remaps it and writes its new file (not in a dry run): as a new file, or
+// replacing the file there when the plan says so. With `strict`, a damaged file fails with
+// "damaged, not written (--strict): " and its warnings, and gets no new file. A file the plan
+// skips or refuses is not read.
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch);
 
 // Runs every file of the plan. `progress` is called from the calling thread now and then with

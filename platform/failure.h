@@ -19,6 +19,7 @@ struct Failure {
         NameTaken,     // a new file's name is taken already: nothing was replaced
         FolderRefused, // the folder takes no new file
         NoFolder,      // the file's missing folder could not be made
+        Unreplaced,    // an existing file could not be replaced: it is left as it was
         Unexpected,    // anything else: memory ran out, an error nobody foresaw
     };
 

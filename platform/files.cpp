@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include "errors.h"
+#include "folder_walk.h"
 #include "paths.h"
 #include "temporary_files.h"
 #include "text.h"
@@ -27,23 +28,6 @@ fs::path toPath(const std::string& utf8) {
 
 std::string fromPath(const fs::path& p) {
     return pathText(p);
-}
-
-void listInto(const fs::path& folder, std::vector<std::string>& out) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto& entry = *it;
-        std::error_code ignored;
-        // Folders reached through a link are not entered, so a link loop cannot recurse.
-        if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-            listInto(entry.path(), out);
-        } else if (entry.is_directory(ignored)) {
-            continue;
-        } else if (entry.is_regular_file(ignored) &&
-                   isMidiName(fromPath(entry.path().filename()))) {
-            out.push_back(fromPath(entry.path()));
-        }
-    }
 }
 
 } // namespace
@@ -164,15 +148,8 @@ std::string currentDirectory() {
 
 std::vector<std::string> listMidiFiles(const std::string& folder) {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(toPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code ignored;
-        if (!it->is_regular_file(ignored))
-            continue;
-        const std::string name = fromPath(it->path().filename());
-        if (isMidiName(name))
-            names.push_back(name);
-    }
+    for (const fs::path& name : walkFolder(toPath(folder), {}).files)
+        names.push_back(fromPath(name));
     return names;
 }
 
@@ -199,8 +176,12 @@ FileStamp FileStamp::of(const std::string& path) {
 }
 
 std::vector<std::string> listMidiFilesRecursive(const std::string& folder) {
+    FolderWalkOptions options;
+    options.recursive = true;
+    const fs::path top = toPath(folder);
     std::vector<std::string> paths;
-    listInto(toPath(folder), paths);
+    for (const fs::path& file : walkFolder(top, options).files)
+        paths.push_back(fromPath(top / file));
     return paths;
 }
 

@@ -62,6 +62,8 @@ bool deleteFile(const std::string& path);
 // The process's current directory, without a trailing separator except at the root.
 std::string currentDirectory();
 
+// The window's listings, made by walkFolder (folder_walk.h).
+//
 // Names (no folder part) of the entries directly inside `folder` whose name matches "*.mid"
 // without regard to letter case and that are regular files or links to them, in listing order.
 // Pipes, devices and sockets are no MIDI files.
@@ -69,7 +71,7 @@ std::vector<std::string> listMidiFiles(const std::string& folder);
 
 // Full paths of every regular file (or link to one) matching "*.mid" (any letter case) in
 // `folder` and all its sub-folders, depth first: a sub-folder's files come where the
-// sub-folder stands.
+// sub-folder stands. Links to folders are not followed.
 std::vector<std::string> listMidiFilesRecursive(const std::string& folder);
 
 } // namespace tonalis

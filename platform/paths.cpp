@@ -83,21 +83,56 @@ std::string dropLastChars(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, end));
 }
 
-bool isMidiName(std::string_view fileName) {
-    if (fileName.size() < 4)
+namespace {
+
+// Whether the name ends in `extension` (lower case ASCII), in any letter case.
+bool endsInExtension(std::string_view fileName, std::string_view extension) {
+    if (fileName.size() < extension.size())
         return false;
-    const std::string_view tail = fileName.substr(fileName.size() - 4);
-    const char* want = ".mid";
-    for (std::size_t i = 0; i < 4; ++i) {
+    const std::string_view tail = fileName.substr(fileName.size() - extension.size());
+    for (std::size_t i = 0; i < extension.size(); ++i) {
         const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] + 32) : tail[i];
-        if (c != want[i])
+        if (c != extension[i])
             return false;
     }
     return true;
 }
 
+constexpr std::string_view kStandardMidiExtensions[] = {".mid", ".midi", ".kar"};
+
+std::string_view standardMidiExtension(std::string_view fileName) {
+    for (const std::string_view extension : kStandardMidiExtensions)
+        if (endsInExtension(fileName, extension))
+            return extension;
+    return {};
+}
+
+} // namespace
+
+bool isMidiName(std::string_view fileName) {
+    return endsInExtension(fileName, ".mid");
+}
+
 std::string baseName(std::string_view fileName) {
     return dropLastChars(fileName, 4);
+}
+
+bool isStandardMidiName(std::string_view fileName) {
+    return !standardMidiExtension(fileName).empty();
+}
+
+std::string newStandardMidiName(std::string_view fileName, std::string_view suffix) {
+    const std::string_view extension = standardMidiExtension(fileName);
+    if (extension.empty())
+        return std::string(fileName);
+    std::string name(fileName.substr(0, fileName.size() - extension.size()));
+    name += suffix;
+    name += extension;
+    return name;
+}
+
+bool isAppleDoubleName(std::string_view fileName) {
+    return fileName.substr(0, 2) == "._";
 }
 
 } // namespace tonalis

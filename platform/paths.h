@@ -50,4 +50,17 @@ bool isMidiName(std::string_view fileName);
 // file is named base name + the chosen suffix + the new file's extension.
 std::string baseName(std::string_view fileName);
 
+// The command line's wider rule: a Standard MIDI File's name ends in ".mid", ".midi" or ".kar"
+// (karaoke files are Standard MIDI Files too), in any letter case, the bare extension included.
+bool isStandardMidiName(std::string_view fileName);
+
+// The command line's new file for a source of that rule: the name without its extension, the
+// suffix, and the extension in lower case ("Song.KAR" -> "Song" + suffix + ".kar"). The name
+// unchanged for any other name.
+std::string newStandardMidiName(std::string_view fileName, std::string_view suffix);
+
+// An AppleDouble file: "._" and the name of the file whose macOS metadata it holds, written
+// beside that file on disks that keep no such metadata of their own. It holds no music.
+bool isAppleDoubleName(std::string_view fileName);
+
 } // namespace tonalis

@@ -63,7 +63,7 @@ _tonalis_cli() {
             ;;
         remap)
             options=(--map --suffix --out --recursive -r --channel --jobs -j --dry-run -n --report
-                --strict)
+                --strict --skip-existing --overwrite)
             ;;
         macro) options=(--map --title --description --group --out) ;;
         check) options=(--map --svg --html --from --to) ;;
@@ -80,8 +80,11 @@ _tonalis_cli() {
     options+=(--help -h --quiet -q --verbose -v)
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
-    elif [ "$command" = remap ] || [ "$command" = learn ]; then
+    elif [ "$command" = remap ]; then
         # Folders and MIDI files, in any letter case.
+        COMPREPLY=($(compgen -d -- "$cur") $(shopt -s extglob nocaseglob nocasematch
+            compgen -f -X '!*.@(mid|midi|kar)' -- "$cur"))
+    elif [ "$command" = learn ]; then
         COMPREPLY=($(compgen -d -- "$cur") $(shopt -s nocaseglob nocasematch
             compgen -f -X '!*.mid' -- "$cur"))
     fi

@@ -340,7 +340,8 @@ TEST_F(PlanFixture, WrongArguments) {
         {"missing", (src / "nothing").string(), "_x",
          (src / "nothing").string() + ": no such file or folder"},
         {"not midi", (src / "notes.txt").string(), "_x",
-         (src / "notes.txt").string() + ": not a MIDI file (its name does not end in .mid)"},
+         (src / "notes.txt").string() +
+             ": not a MIDI file (its name does not end in .mid, .midi or .kar)"},
         {"separator", (src / "b.mid").string(), "/../x",
          "the suffix \"/../x\" holds a path separator"},
     };
@@ -403,6 +404,162 @@ TEST_F(PlanFixture, RefusedWhenAnythingWouldBeReplaced) {
         EXPECT_EQ(p.conflicts[0], (t.path() / "out" / "a_x.mid").string() + ": the new file of " +
                                       (src / "a.MID").string() +
                                       " would replace a file that exists");
+    }
+}
+
+// ".midi" and ".kar" sources keep their extension, in lower case, and the collision checks
+// see the new names.
+TEST_F(PlanFixture, OtherExtensionsInTheCollisionChecks) {
+    writeText(src / "s.midi", "x");
+    writeText(src / "s_x.midi", "x");
+    PlanRequest r;
+    r.paths = {src.string()};
+    r.suffix = "_x";
+    EXPECT_EQ(planRemap(r).conflicts,
+              std::vector<std::string>{(src / "s_x.midi").string() + ": the new file of " +
+                                       (src / "s.midi").string() + " would replace a source file"});
+    fs::remove(src / "s_x.midi");
+
+    const fs::path other = t.path() / "other";
+    writeText(src / "k.kar", "x");
+    fs::create_directories(other);
+    writeText(other / "k.KAR", "x");
+    r.paths = {src.string(), other.string()};
+    r.outFolder = t.path() / "out";
+    EXPECT_EQ(planRemap(r).conflicts,
+              std::vector<std::string>{(other / "k.KAR").string() + " and " +
+                                       (src / "k.kar").string() + " would both be written to " +
+                                       (t.path() / "out" / "k_x.kar").string()});
+}
+
+// What becomes of each file when something exists where its new file goes, by request.
+TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
+    struct Row {
+        const char* name;
+        Existing existing;
+        std::function<void(const fs::path& root)> make;
+        std::vector<std::string> files; // "SOURCE ACTION[: WHY]", paths below the root
+        bool outFolder = true;
+        std::vector<std::string> paths = {"src"};
+        std::string suffix = "_x";
+    };
+    auto file = [](const fs::path& p) {
+        fs::create_directories(p.parent_path());
+        writeText(p, "x");
+    };
+    std::vector<Row> rows = {
+        {"a file where a new file goes: refused by default",
+         Existing::Refuse,
+         [&](const fs::path& r) { file(r / "out" / "a_x.mid"); },
+         {"src/a.MID refused: the new file would replace a file that exists", "src/b.mid new"}},
+        {"... skipped",
+         Existing::Skip,
+         [&](const fs::path& r) { file(r / "out" / "a_x.mid"); },
+         {"src/a.MID skip: output exists", "src/b.mid new"}},
+        {"... replaced",
+         Existing::Replace,
+         [&](const fs::path& r) { file(r / "out" / "a_x.mid"); },
+         {"src/a.MID replace", "src/b.mid new"}},
+        {"an earlier run's new file beside its source: both skipped",
+         Existing::Skip,
+         [&](const fs::path& r) { file(r / "src" / "a_x.mid"); },
+         {"src/a.MID skip: output exists", "src/a_x.mid earlier: the new file of src/a.MID",
+          "src/b.mid new"},
+         false},
+        {"... never replaced: a source",
+         Existing::Replace,
+         [&](const fs::path& r) { file(r / "src" / "a_x.mid"); },
+         {"src/a.MID refused: the new file would replace a source file", "src/a_x.mid new",
+          "src/b.mid new"},
+         false},
+        {"a new file on its own source, even skipping",
+         Existing::Skip,
+         [](const fs::path&) {},
+         {"src/b.mid refused: the new file would replace a source file"},
+         false,
+         {"src/b.mid"},
+         ""},
+        {"two sources of one new file that exists",
+         Existing::Replace,
+         [&](const fs::path& r) {
+             file(r / "other" / "b.mid");
+             file(r / "out" / "b_x.mid");
+         },
+         {"src/a.MID new",
+          "src/b.mid refused: the new file would also be the new file of other/b.mid",
+          "other/b.mid refused: the new file would also be the new file of src/b.mid"},
+         true,
+         {"src", "other"}},
+        {"a folder where the new file goes",
+         Existing::Replace,
+         [](const fs::path& r) { fs::create_directories(r / "out" / "a_x.mid"); },
+         {"src/a.MID refused: the new file would replace something that is not a regular file",
+          "src/b.mid new"}},
+    };
+#ifndef _WIN32 // links
+    rows.push_back(
+        {"a link to a source where the new file goes",
+         Existing::Replace,
+         [](const fs::path& r) {
+             fs::create_directories(r / "out");
+             fs::create_symlink(r / "src" / "b.mid", r / "out" / "a_x.mid");
+         },
+         {"src/a.MID refused: the new file would replace a source file", "src/b.mid new"}});
+    rows.push_back({"... skipping: left alone, and the linked source done",
+                    Existing::Skip,
+                    [](const fs::path& r) {
+                        fs::create_directories(r / "out");
+                        fs::create_symlink(r / "src" / "b.mid", r / "out" / "a_x.mid");
+                    },
+                    {"src/a.MID skip: output exists", "src/b.mid new"}});
+    rows.push_back({"a link to another new file that exists",
+                    Existing::Replace,
+                    [&](const fs::path& r) {
+                        file(r / "out" / "b_x.mid");
+                        fs::create_symlink("b_x.mid", r / "out" / "a_x.mid");
+                    },
+                    {"src/a.MID refused: the new file would also be the new file of src/b.mid",
+                     "src/b.mid refused: the new file would also be the new file of src/a.MID"}});
+    rows.push_back({"a dangling link: written through, as the platform writes",
+                    Existing::Replace,
+                    [](const fs::path& r) {
+                        fs::create_directories(r / "out");
+                        fs::create_symlink("elsewhere.mid", r / "out" / "a_x.mid");
+                    },
+                    {"src/a.MID replace", "src/b.mid new"}});
+#endif
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder t;
+        for (const char* f : {"a.MID", "b.mid"})
+            file(t.path() / "src" / f);
+        row.make(t.path());
+        PlanRequest request;
+        for (const std::string& p : row.paths)
+            request.paths.push_back((t.path() / p).string());
+        request.suffix = row.suffix;
+        if (row.outFolder)
+            request.outFolder = t.path() / "out";
+        request.existing = row.existing;
+        const Plan plan = planRemap(request);
+        ASSERT_TRUE(plan.errors.empty());
+        const std::string root = (t.path() / "").string();
+        auto below = [&root](std::string text) {
+            for (std::size_t at; (at = text.find(root)) != std::string::npos;)
+                text.erase(at, root.size());
+            std::replace(text.begin(), text.end(), '\\', '/');
+            return text;
+        };
+        std::vector<std::string> got;
+        std::size_t refused = 0;
+        for (const PlannedFile& f : plan.files) {
+            static const char* const kActions[] = {"new", "replace", "skip", "earlier", "refused"};
+            refused += f.action == OutputAction::Refused;
+            got.push_back(below(shown(f.source)) + " " + kActions[static_cast<int>(f.action)] +
+                          (f.why.empty() ? "" : ": " + below(f.why)));
+        }
+        EXPECT_EQ(got, row.files);
+        EXPECT_EQ(plan.conflicts.empty(), refused == 0);
     }
 }
 

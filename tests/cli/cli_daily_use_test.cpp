@@ -94,6 +94,11 @@ struct WorkSetup {
     }
 };
 
+// A path of a report in the form with "/" ("src\\a.mid" on Windows is "src/a.mid").
+std::string generic(const json& path) {
+    return fs::path(path.get<std::string>()).generic_string();
+}
+
 bool hasLine(const std::string& text, const std::string& line) {
     const auto all = lines(text);
     return std::find(all.begin(), all.end(), line) != all.end();
@@ -220,9 +225,6 @@ TEST(DailyUse, MapsListsTheMapsOfTheWorkingFolder) {
 }
 
 TEST(DailyUse, ReportsFollowTheirSchema) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the report names sources with \"/\", and one fixture is not written there";
-#endif
     WorkSetup s;
     midiFromCsv(s.here / "src" / "only_removed.mid",
                 "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Note_on_c, 9, 50, 100\n"
@@ -278,9 +280,9 @@ TEST(DailyUse, ReportsFollowTheirSchema) {
               json::parse(R"({"notes": 1, "keyPressure": 1, "movedTo": 38})"));
     EXPECT_EQ(real["files"][0]["channels"]["10"]["40"],
               json::parse(R"({"notes": 1, "keyPressure": 1, "removed": true})"));
-    EXPECT_EQ(real["files"][1]["source"], "src/cut.mid");
+    EXPECT_EQ(generic(real["files"][1]["source"]), "src/cut.mid");
     EXPECT_EQ(real["files"][1]["warnings"].size(), 2u);
-    EXPECT_EQ(real["files"][3]["source"], "src/only_removed.mid");
+    EXPECT_EQ(generic(real["files"][3]["source"]), "src/only_removed.mid");
     EXPECT_EQ(real["files"][3]["status"], "all notes removed");
     EXPECT_EQ(real["files"][3]["output"], nullptr);
 

@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "macro_run.h"
 #include "memos.h"
+#include "paths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -501,6 +502,55 @@ TEST(Program, DryRunWritesNothingButTellsEverything) {
     EXPECT_EQ(report["files"][1]["output"], "out/sub/b_converted_to_XXX.mid");
     // Progress on standard error, which is no terminal here: plain lines.
     EXPECT_NE(r.err.find("2/2 files"), std::string::npos) << r.err;
+}
+
+// What a run leaves out is said: sub-folders without --recursive, AppleDouble files beside the
+// MIDI files. ".midi" and ".kar" files are MIDI files whose new files keep their extension.
+TEST(Program, SaysWhatWasNotDone) {
+    Folder f;
+    midiFromCsv(f.src / "a.mid", kTwoChannels);
+    for (const char* copy : {"Song.midi", "sub/Karaoke.KAR", "sub/deep/c.mid"}) {
+        fs::create_directories((f.src / copy).parent_path());
+        fs::copy_file(f.src / "a.mid", f.src / copy);
+    }
+    fs::create_directories(f.src / "empty");
+    // As macOS writes them on foreign disks: metadata, no MIDI file.
+    writeText(f.src / "._a.mid", std::string("\0\x05\x16\x07\0\x02\0\0Mac OS X", 16));
+    writeText(f.src / "sub" / "._Karaoke.KAR", std::string("\0\x05\x16\x07", 4));
+    const std::string hint = "tonalis-cli: hint: 2 sub-folders of src" +
+                             std::string(1, tonalis::separator()) +
+                             " not searched; add --recursive to include them";
+
+    const RunResult flat = f.remap({"--dry-run", "--report", "flat.json", "src"});
+    EXPECT_EQ(flat.status, 0) << flat.err;
+    const auto flatErr = lines(flat.err);
+    EXPECT_NE(std::find(flatErr.begin(), flatErr.end(), hint), flatErr.end()) << flat.err;
+    EXPECT_NE(flat.out.find(", 0 failed, 1 AppleDouble file (._*) skipped. "), std::string::npos)
+        << flat.out;
+    const json flatReport = json::parse(readText(f.root / "flat.json"));
+    EXPECT_EQ(flatReport["subFoldersNotSearched"],
+              json::parse(R"([{"folder": "src", "subFolders": 2}])"));
+    EXPECT_EQ(flatReport["appleDoubleSkipped"], 1);
+
+    const RunResult tree = f.remap({"--suffix", "_x", "--recursive", "--report", "tree.json", "src",
+                                    (f.src / "sub" / "._Karaoke.KAR").string()});
+    EXPECT_EQ(tree.status, 0) << tree.err;
+    EXPECT_EQ(tree.err.find("hint:"), std::string::npos) << tree.err;
+    // Named on the command line too, an AppleDouble file is skipped (and counted once).
+    EXPECT_NE(tree.out.find(", 0 failed, 2 AppleDouble files (._*) skipped. "), std::string::npos)
+        << tree.out;
+    const json treeReport = json::parse(readText(f.root / "tree.json"));
+    EXPECT_EQ(treeReport["subFoldersNotSearched"], json::array());
+    EXPECT_EQ(treeReport["appleDoubleSkipped"], 2);
+
+    EXPECT_EQ(filesBelow(f.src),
+              (std::vector<std::string>{"._a.mid", "Song.midi", "Song_x.midi", "a.mid", "a_x.mid",
+                                        "sub/._Karaoke.KAR", "sub/Karaoke.KAR", "sub/Karaoke_x.kar",
+                                        "sub/deep/c.mid", "sub/deep/c_x.mid"}));
+    // The same MIDI file whatever its extension.
+    const auto expected = readBytes(f.src / "a_x.mid");
+    EXPECT_EQ(readBytes(f.src / "Song_x.midi"), expected);
+    EXPECT_EQ(readBytes(f.src / "sub" / "Karaoke_x.kar"), expected);
 }
 
 TEST(Program, MacroIsTheWindowsMacro) {

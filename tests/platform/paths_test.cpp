@@ -92,6 +92,37 @@ TEST(Paths, MidiNamesAndBaseNames) {
     }
 }
 
+// The command line's rule: ".mid", ".midi" and ".kar" files, whose new file keeps the extension
+// in lower case.
+TEST(Paths, StandardMidiNamesAndTheirNewNames) {
+    const struct {
+        std::string name;
+        bool midi;
+        std::string newName; // with the suffix "_x"
+    } rows[] = {
+        {"Song.mid", true, "Song_x.mid"},
+        {"Song.MID", true, "Song_x.mid"},
+        {"Song.midi", true, "Song_x.midi"},
+        {"Song.MiDi", true, "Song_x.midi"},
+        {"Song.kar", true, "Song_x.kar"},
+        {"Song.KAR", true, "Song_x.kar"},
+        {".midi", true, "_x.midi"},
+        {"Song.mid.txt", false, "Song.mid.txt"},
+        {"Song.mi", false, "Song.mi"},
+        {"Song.karaoke", false, "Song.karaoke"},
+        {"Gr\xC3\xBC\xC3\x9F.Kar", true, "Gr\xC3\xBC\xC3\x9F_x.kar"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(isStandardMidiName(row.name), row.midi);
+        EXPECT_EQ(newStandardMidiName(row.name, "_x"), row.newName);
+    }
+    EXPECT_TRUE(isAppleDoubleName("._Song.mid"));
+    EXPECT_TRUE(isAppleDoubleName("._"));
+    EXPECT_FALSE(isAppleDoubleName(".Song.mid"));
+    EXPECT_FALSE(isAppleDoubleName("_.Song.mid"));
+}
+
 TEST(Paths, DropLastCharsTakesAnyBytes) {
     // A file name is bytes: a byte that starts no well-formed UTF-8 character is one character,
     // and never takes the ASCII bytes after it along.
