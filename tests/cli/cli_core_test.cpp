@@ -576,6 +576,9 @@ TEST(NewFile, WrittenWholeAndNeverOverAnotherFile) {
     const auto noFolder = writeNewFile(t.path() / "file" / "new.mid", "b");
     ASSERT_TRUE(noFolder);
     EXPECT_EQ(wholeFileText(*noFolder).rfind("cannot create the folder", 0), 0u);
+    const auto unreplaced = replaceFile(t.path() / "a", "x"); // a folder
+    ASSERT_TRUE(unreplaced);
+    EXPECT_EQ(wholeFileText(*unreplaced).rfind("cannot replace: ", 0), 0u);
     // Nothing but the two files is left: no temporary file.
     EXPECT_EQ(filesBelow(t.path()), (std::vector<std::string>{"a/b/new.mid", "file"}));
 }
