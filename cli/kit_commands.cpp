@@ -63,9 +63,8 @@ int emitMap(const std::vector<std::string>& lines, const std::optional<std::stri
         for (const std::string& line : lines)
             std::fprintf(streams.out, "%s\n", line.c_str());
         std::fflush(streams.out);
-    } else if (const std::string error = writeNewFile(pathFromUtf8(*out), fileBytes(lines));
-               !error.empty()) {
-        say(streams.err, *out + ": " + error);
+    } else if (const auto failure = writeNewFile(pathFromUtf8(*out), fileBytes(lines))) {
+        say(streams.err, *out + ": " + wholeFileText(*failure));
         return 2;
     }
     return problems.empty() ? 0 : 1;
@@ -82,8 +81,8 @@ std::optional<Layout> layoutOrSay(const std::string& name, const Streams& stream
 
 std::optional<conv::Smf> midiOrSay(const std::string& path, const Streams& streams) {
     std::vector<std::uint8_t> bytes;
-    if (const std::string error = readWholeFile(pathFromUtf8(path), bytes); !error.empty()) {
-        say(streams.err, path + ": " + error);
+    if (const auto failure = readWholeFile(pathFromUtf8(path), bytes)) {
+        say(streams.err, path + ": " + wholeFileText(*failure));
         return std::nullopt;
     }
     conv::SmfReadResult read = conv::readSmf(bytes);
@@ -128,9 +127,8 @@ int fixCommand(const std::string& map, const std::optional<std::string>& out,
         const std::string bytes = file.encoded();
         std::fwrite(bytes.data(), 1, bytes.size(), streams.out);
         std::fflush(streams.out);
-    } else if (const std::string werror = writeNewFile(pathFromUtf8(*out), file.encoded());
-               !werror.empty()) {
-        say(streams.err, *out + ": " + werror);
+    } else if (const auto failure = writeNewFile(pathFromUtf8(*out), file.encoded())) {
+        say(streams.err, *out + ": " + wholeFileText(*failure));
         return 2;
     }
     return problems.empty() ? 0 : 1;

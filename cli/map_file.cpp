@@ -45,6 +45,10 @@ std::string mapFailureText(const Failure& failure) {
     case Failure::What::Invalid:
         return logLine(failure);
     case Failure::What::Unwritable:
+    case Failure::What::NameTaken:
+    case Failure::What::FolderRefused:
+    case Failure::What::NoFolder:
+    case Failure::What::Unreplaced:
     case Failure::What::Unexpected:
         break;
     }

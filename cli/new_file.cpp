@@ -6,36 +6,46 @@
 
 namespace tonalis::cli {
 
-std::string readWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    const auto failed = tonalis::readWholeFile(pathText(path), bytes);
-    return failed ? failed->reason : std::string();
+std::optional<Failure> readWholeFile(const std::filesystem::path& path,
+                                     std::vector<std::uint8_t>& bytes) {
+    return tonalis::readWholeFile(pathText(path), bytes);
 }
 
-std::string writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
-    const auto failed = tonalis::writeNewFile(pathText(path), bytes);
-    if (!failed)
-        return {};
-    switch (failed->step) {
-    case FileFailure::Step::MakeFolder:
-        return "cannot create the folder: " + failed->reason;
-    case FileFailure::Step::NameTaken:
+std::optional<Failure> writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
+    return tonalis::writeNewFile(pathText(path), bytes);
+}
+
+std::string wholeFileText(const Failure& failure) {
+    switch (failure.what) {
+    case Failure::What::Missing:
+    case Failure::What::NotAFile:
+    case Failure::What::Unreadable:
+    case Failure::What::Invalid:
+    case Failure::What::Unexpected:
+        return failure.reason;
+    case Failure::What::NoFolder:
+        return "cannot create the folder: " + failure.reason;
+    case Failure::What::NameTaken:
         return "a file of that name exists already; not replaced";
-    case FileFailure::Step::FolderRefused:
-        return "cannot write in the folder: " + failed->reason;
-    case FileFailure::Step::Read:
-    case FileFailure::Step::Write:
+    case Failure::What::FolderRefused:
+        return "cannot write in the folder: " + failure.reason;
+    case Failure::What::Unreplaced:
+        return "cannot replace: " + failure.reason;
+    case Failure::What::Unwritable:
         break;
     }
-    return "cannot write: " + failed->reason;
+    return "cannot write: " + failure.reason;
 }
 
-std::string replaceFile(const std::filesystem::path& path, std::string_view bytes) {
+std::optional<Failure> replaceFile(const std::filesystem::path& path, std::string_view bytes) {
     try {
         writeFile(pathText(path), bytes, FileReplacement::InOneStep);
     } catch (const FileError& e) {
-        return "cannot replace: " + e.reason();
+        Failure failure = e.failure();
+        failure.what = Failure::What::Unreplaced;
+        return failure;
     }
-    return {};
+    return std::nullopt;
 }
 
 } // namespace tonalis::cli

@@ -47,7 +47,11 @@ std::string failureText(const Failure& failure) {
         return failure.byte ? "byte " + std::to_string(*failure.byte) + ": " + failure.reason
                             : failure.reason;
     case Failure::What::Unwritable:
-        return failure.file + ": " + failure.reason;
+    case Failure::What::NameTaken:
+    case Failure::What::FolderRefused:
+    case Failure::What::NoFolder:
+    case Failure::What::Unreplaced:
+        return failure.file + ": " + wholeFileText(failure);
     case Failure::What::Unexpected:
         break;
     }
@@ -118,10 +122,10 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
             file.action == OutputAction::Refused ? FileStatus::Refused : FileStatus::Skipped;
         return untouched;
     }
-    if (std::string error = readWholeFile(file.source, scratch.input); !error.empty()) {
-        FileResult unread = failed(Failure::What::Unreadable, std::move(error));
-        unread.failure->file = shown(file.source);
-        return unread;
+    if (auto unread = readWholeFile(file.source, scratch.input)) {
+        FileResult result;
+        result.failure = std::move(unread);
+        return result;
     }
     scratch.output.clear();
     // Room for a new file about the size of its source at once: growing on the way would
@@ -136,14 +140,12 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
     result.replaced = result.status == FileStatus::Written && file.action == OutputAction::Replace;
     if (result.status == FileStatus::Written && !settings.dryRun) {
         const std::string_view bytes = scratch.output.memory();
-        if (std::string why = file.action == OutputAction::Replace
-                                  ? replaceFile(file.output, bytes)
-                                  : writeNewFile(file.output, bytes);
-            !why.empty()) {
+        if (auto unwritten = file.action == OutputAction::Replace
+                                 ? replaceFile(file.output, bytes)
+                                 : writeNewFile(file.output, bytes)) {
             result.status = FileStatus::Failed;
             result.replaced = false;
-            result.failure = failed(Failure::What::Unwritable, std::move(why)).failure;
-            result.failure->file = shown(file.output);
+            result.failure = std::move(unwritten);
         }
     }
     return result;

@@ -56,8 +56,8 @@ struct RemapSettings {
 };
 
 // A file's failure in the command line's words, said after the source's name: "cannot read:
-// <reason>", "byte <n>: <reason>" for damage, "<new file>: <reason>" when the new file could
-// not be written, or the reason alone.
+// <reason>", "byte <n>: <reason>" for damage, "<new file>: " and wholeFileText when the new
+// file could not be written, or the reason alone.
 std::string failureText(const Failure& failure);
 
 // A failed file's result with no counts.

@@ -1,7 +1,9 @@
 #include "kit_layout.h"
 
+#include "files.h"
 #include "line_buffer.h"
 #include "text.h"
+#include "whole_files.h"
 
 #ifdef TONALIS_KITS_READ_MIDNAM
 #include <pugixml.hpp>
@@ -10,8 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace tonalis::kits {
@@ -75,11 +75,11 @@ void fill(Layout& layout, const std::map<int, std::string>& notes) {
         throw LayoutError(layout.name + ": no notes");
 }
 
-std::string readWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+std::string readLayoutFile(const fs::path& path) {
+    std::string text;
+    if (readWholeFile(pathText(path), text))
         throw LayoutError(path.string() + ": cannot be read");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return text;
 }
 
 std::string lowerAscii(std::string_view s) {
@@ -219,7 +219,7 @@ Layout loadLayout(const std::string& name, const fs::path& layoutsFolder) {
     std::error_code ec;
     for (const fs::path& candidate : candidates)
         if (fs::is_regular_file(candidate, ec))
-            return readLayoutText(readWholeFile(candidate), candidate.stem().string());
+            return readLayoutText(readLayoutFile(candidate), candidate.stem().string());
     throw LayoutError(
         name + ": no such layout (not GM or GM2, no such file" +
         (layoutsFolder.empty() ? std::string() : ", not in " + layoutsFolder.string()) + ")");

@@ -17,9 +17,9 @@ SaveDialogState makeSaveDialog1() {
 }
 
 MacroRun::MacroRun(std::string appFolder, PageTwo& page, Memos& memos, RunLog& log,
-                   Dialogs& dialogs, SaveDialogState& SaveDialog1)
+                   Dialogs& dialogs, SaveDialogState& saveDialog)
     : appFolder_(std::move(appFolder)), page_(page), memos_(memos), log_(log), dialogs_(dialogs),
-      SaveDialog1_(SaveDialog1) {}
+      SaveDialog1(saveDialog) {}
 
 void MacroRun::Button4Click() {
     if (page_.ComboBox2.empty() || page_.Edit4.empty() || page_.Edit5.empty()) {
@@ -41,16 +41,16 @@ void MacroRun::Button4Click() {
 
     // The name the dialog will hold, so the log names the file a confirmed save writes.
     const std::string proposed =
-        page_.CheckBox2 ? macroFileName(page_.Edit4) : SaveDialog1_.fileName;
+        page_.CheckBox2 ? macroFileName(page_.Edit4) : SaveDialog1.fileName;
     log_.add("Macro file = \\macros\\" + proposedMacroName(proposed));
 
     std::string home;
     ReadEnvironmentVariable(homeVariable(), home);
-    SaveDialog1_.initialDir = macroSaveFolder(home, folderExists);
+    SaveDialog1.initialDir = macroSaveFolder(home, folderExists);
     if (page_.CheckBox2)
-        SaveDialog1_.fileName = proposed;
-    if (dialogs_.saveFile(SaveDialog1_))
-        saveMacroFile(SaveDialog1_.fileName, memos_.MemoView);
+        SaveDialog1.fileName = proposed;
+    if (dialogs_.saveFile(SaveDialog1))
+        saveMacroFile(SaveDialog1.fileName, memos_.MemoView);
     log_.add("Finished with macro creation");
 }
 

@@ -23,9 +23,10 @@ SaveDialogState makeSaveDialog1();
 
 class MacroRun {
 public:
-    // SaveDialog1 lives as long as the window: it keeps its file name from run to run.
+    // `saveDialog` is the window's SaveDialog1, which lives as long as the window: it keeps its
+    // file name from run to run.
     MacroRun(std::string appFolder, PageTwo& page, Memos& memos, RunLog& log, Dialogs& dialogs,
-             SaveDialogState& SaveDialog1);
+             SaveDialogState& saveDialog);
 
     // The whole run. After the command passes, before the save dialog, logs one "Warning - "
     // line for each cause where the macro does not do what the map asks (macro_check.h).
@@ -42,7 +43,7 @@ private:
     Memos& memos_;
     RunLog& log_;
     Dialogs& dialogs_;
-    SaveDialogState& SaveDialog1_;
+    SaveDialogState& SaveDialog1; // the window's save dialog, by its name there
 };
 
 } // namespace tonalis

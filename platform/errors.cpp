@@ -2,9 +2,9 @@
 
 namespace tonalis {
 
-FileError::FileError(std::string path, std::string reason)
-    : std::runtime_error(fileErrorText(path, reason)), path_(std::move(path)),
-      reason_(std::move(reason)) {}
+FileError::FileError(Failure failure)
+    : std::runtime_error(fileErrorText(failure.file, failure.reason)),
+      failure_(std::move(failure)) {}
 
 std::string fileErrorText(const std::string& path, const std::string& reason) {
     return "Cannot open file \"" + path + "\". " + reason;

@@ -2,21 +2,24 @@
 // Errors that the program's handlers do not check themselves. They travel up to the
 // edge of the event handler, where the window shows their text in the default error box.
 
+#include "failure.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace tonalis {
 
-// A file that cannot be opened, read, created or written. Its text is fileErrorText.
+// A file that cannot be opened, read, created or written, and the failure that says so. Its
+// text is fileErrorText of the failure's file and reason.
 class FileError : public std::runtime_error {
 public:
-    FileError(std::string path, std::string reason);
-    const std::string& path() const { return path_; }
-    const std::string& reason() const { return reason_; } // the system's reason alone
+    explicit FileError(Failure failure);
+    const std::string& path() const { return failure_.file; }
+    const std::string& reason() const { return failure_.reason; } // the system's reason alone
+    const Failure& failure() const { return failure_; }
 
 private:
-    std::string path_;
-    std::string reason_;
+    Failure failure_;
 };
 
 // "Cannot open file "<path>". <reason>"

@@ -11,12 +11,16 @@ namespace tonalis {
 
 struct Failure {
     enum class What : std::uint8_t {
-        Missing,    // nothing stands at the path
-        NotAFile,   // a folder, pipe or device stands where a regular file belongs
-        Unreadable, // the file could not be opened or read
-        Invalid,    // the file was read, but its content breaks a rule of its format
-        Unwritable, // a file could not be written
-        Unexpected, // anything else: memory ran out, an error nobody foresaw
+        Missing,       // nothing stands at the path
+        NotAFile,      // a folder, pipe or device stands where a regular file belongs
+        Unreadable,    // the file could not be opened or read
+        Invalid,       // the file was read, but its content breaks a rule of its format
+        Unwritable,    // a file could not be written
+        NameTaken,     // a new file's name is taken already: nothing was replaced
+        FolderRefused, // the folder takes no new file
+        NoFolder,      // the file's missing folder could not be made
+        Unreplaced,    // an existing file could not be replaced: it is left as it was
+        Unexpected,    // anything else: memory ran out, an error nobody foresaw
     };
 
     What what = What::Unexpected;

@@ -36,8 +36,12 @@ std::string reasonOf(int error) {
     return std::strerror(error ? error : EIO);
 }
 
-FileFailure failure(FileFailure::Step step, std::string reason) {
-    return FileFailure{step, std::move(reason)};
+Failure failure(Failure::What what, const std::string& path, std::string reason) {
+    Failure f;
+    f.what = what;
+    f.file = path;
+    f.reason = std::move(reason);
+    return f;
 }
 
 fs::path folderOf(const fs::path& file) {
@@ -152,8 +156,7 @@ private:
     std::string block_;
 };
 
-template <typename Bytes>
-std::optional<FileFailure> readInto(const std::string& path, Bytes& bytes) {
+template <typename Bytes> std::optional<Failure> readInto(const std::string& path, Bytes& bytes) {
     bytes.clear();
     const fs::path p = pathFromUtf8(path);
     // Anything but a regular file is refused before it is opened (opening a pipe would let a
@@ -162,18 +165,22 @@ std::optional<FileFailure> readInto(const std::string& path, Bytes& bytes) {
     std::error_code ec;
     const auto status = fs::status(p, ec);
     if (fs::is_directory(status))
-        return failure(FileFailure::Step::Read, reasonOf(EISDIR));
+        return failure(Failure::What::NotAFile, path, reasonOf(EISDIR));
     if (fs::exists(status) && !fs::is_regular_file(status))
-        return failure(FileFailure::Step::Read, kNotRegular);
+        return failure(Failure::What::NotAFile, path, kNotRegular);
     errno = 0;
     const Descriptor in{openForReading(p)};
-    if (in.fd < 0)
-        return failure(FileFailure::Step::Read, reasonOf(errno));
+    if (in.fd < 0) {
+        const int error = errno;
+        return failure(error == ENOENT ? Failure::What::Missing : Failure::What::Unreadable, path,
+                       reasonOf(error));
+    }
     FileStatus st{};
     if (statusOf(in.fd, st) != 0)
-        return failure(FileFailure::Step::Read, reasonOf(errno));
+        return failure(Failure::What::Unreadable, path, reasonOf(errno));
     if (!isRegular(st))
-        return failure(FileFailure::Step::Read, isFolder(st) ? reasonOf(EISDIR) : kNotRegular);
+        return failure(Failure::What::NotAFile, path,
+                       isFolder(st) ? reasonOf(EISDIR) : kNotRegular);
     // The size the file has now, and no more: a file that grows meanwhile cannot make the
     // program read without end.
     const auto size = static_cast<std::size_t>(st.st_size);
@@ -187,7 +194,7 @@ std::optional<FileFailure> readInto(const std::string& path, Bytes& bytes) {
         else if (n == 0)
             break; // cut short meanwhile
         else if (errno != EINTR)
-            return failure(FileFailure::Step::Read, reasonOf(errno));
+            return failure(Failure::What::Unreadable, path, reasonOf(errno));
     }
     bytes.resize(filled);
     return std::nullopt;
@@ -250,13 +257,13 @@ int writeUnnamed(const fs::path& folder, const fs::path& path, std::string_view 
 }
 #endif
 
-// The failure of a new file for an error number.
-FileFailure newFileFailure(int error) {
+// The failure of new file `path` for an error number.
+Failure failedNewFile(const std::string& path, int error) {
     if (error == EEXIST)
-        return failure(FileFailure::Step::NameTaken, reasonOf(error));
+        return failure(Failure::What::NameTaken, path, reasonOf(error));
     if (error == EACCES || error == EPERM || error == EROFS)
-        return failure(FileFailure::Step::FolderRefused, reasonOf(error));
-    return failure(FileFailure::Step::Write, reasonOf(error));
+        return failure(Failure::What::FolderRefused, path, reasonOf(error));
+    return failure(Failure::What::Unwritable, path, reasonOf(error));
 }
 
 // The path that is written: a link is written through to the file it names.
@@ -293,24 +300,23 @@ std::optional<std::string> writeInto(const fs::path& target,
     return std::nullopt;
 }
 
-// A failed replacement: the reason, and whether it failed because no new file could be made
-// beside the target (the folder takes none) while nothing was written.
-struct ReplaceFailure {
-    std::string reason;
-    bool folderRefused = false;
-};
-
 // The bytes go to a fresh file beside the target, which then replaces the target in one step:
-// a failed write leaves the old file as it was and never a cut-short one.
-std::optional<ReplaceFailure>
-replaceThroughTemp(const fs::path& target, const std::function<void(const ByteSink&)>& produce,
-                   FileReplacement how) {
+// a failed write leaves the old file as it was and never a cut-short one. A failure names
+// `path` (the path as the caller gave it): FolderRefused when no new file could be made beside
+// the target (the folder takes none) and nothing was written, else Unwritable.
+std::optional<Failure> replaceThroughTemp(const std::string& path, const fs::path& target,
+                                          const std::function<void(const ByteSink&)>& produce,
+                                          FileReplacement how) {
     const fs::path folder = folderOf(target);
     fs::path temp;
     errno = 0;
     const int fd = temporaries::createNew(folder, temp);
-    if (fd < 0)
-        return ReplaceFailure{reasonOf(errno), errno == EACCES || errno == EPERM};
+    if (fd < 0) {
+        const int error = errno;
+        return failure(error == EACCES || error == EPERM ? Failure::What::FolderRefused
+                                                         : Failure::What::Unwritable,
+                       path, reasonOf(error));
+    }
     removeStaleOnce(folder);
     std::error_code ec;
     const auto old = fs::status(target, ec);
@@ -329,7 +335,7 @@ replaceThroughTemp(const fs::path& target, const std::function<void(const ByteSi
     }
     if (error != 0) {
         fs::remove(temp, ec);
-        return ReplaceFailure{reasonOf(error), false};
+        return failure(Failure::What::Unwritable, path, reasonOf(error));
     }
     if (replaces) {
 #ifdef _WIN32
@@ -340,9 +346,9 @@ replaceThroughTemp(const fs::path& target, const std::function<void(const ByteSi
     }
     fs::rename(temp, target, ec);
     if (ec) {
-        const std::string reason = ec.message();
+        std::string reason = ec.message();
         fs::remove(temp, ec);
-        return ReplaceFailure{reason, false};
+        return failure(Failure::What::Unwritable, path, std::move(reason));
     }
     return std::nullopt;
 }
@@ -369,37 +375,40 @@ std::optional<std::string> rewriteInPlace(const fs::path& target, std::string_vi
 
 } // namespace
 
-std::optional<FileFailure> readWholeFile(const std::string& path,
-                                         std::vector<std::uint8_t>& bytes) {
+std::optional<Failure> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    return readInto(path, bytes);
+}
+
+std::optional<Failure> readWholeFile(const std::string& path, std::string& bytes) {
     return readInto(path, bytes);
 }
 
 std::string readFile(const std::string& path) {
     std::string bytes;
-    if (const auto failed = readInto(path, bytes))
-        throw FileError(path, failed->reason);
+    if (auto failed = readWholeFile(path, bytes))
+        throw FileError(std::move(*failed));
     return bytes;
 }
 
-std::optional<FileFailure> writeNewFile(const std::string& path, std::string_view bytes) {
+std::optional<Failure> writeNewFile(const std::string& path, std::string_view bytes) {
     const fs::path target = pathFromUtf8(path);
     const fs::path folder = folderOf(target);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
-        return failure(FileFailure::Step::MakeFolder, ec.message());
+        return failure(Failure::What::NoFolder, path, ec.message());
 #ifdef __linux__
     if (const int error = writeUnnamed(folder, target, bytes); error != -1) {
         if (error == 0)
             return std::nullopt;
-        return newFileFailure(error);
+        return failedNewFile(path, error);
     }
 #endif
     fs::path temporary;
     errno = 0;
     const int fd = temporaries::createNew(folder, temporary);
     if (fd < 0)
-        return failure(FileFailure::Step::FolderRefused, reasonOf(errno));
+        return failure(Failure::What::FolderRefused, path, reasonOf(errno));
     removeStaleOnce(folder);
     int error = writeAll(fd, bytes);
     if (closeFile(fd) != 0 && error == 0)
@@ -409,8 +418,8 @@ std::optional<FileFailure> writeNewFile(const std::string& path, std::string_vie
     if (error == 0)
         return std::nullopt;
     fs::remove(temporary, ec);
-    return error == EEXIST ? newFileFailure(error)
-                           : failure(FileFailure::Step::Write, reasonOf(error));
+    return error == EEXIST ? failedNewFile(path, error)
+                           : failure(Failure::What::Unwritable, path, reasonOf(error));
 }
 
 void writeFile(const std::string& path, std::string_view bytes, FileReplacement how) {
@@ -422,12 +431,12 @@ void writeFilePieces(const std::string& path, const std::function<void(const Byt
                      FileReplacement how) {
     const fs::path target = writtenPath(path);
     if (isSpecialFile(target)) {
-        if (const auto reason = writeInto(target, produce))
-            throw FileError(path, *reason);
+        if (auto reason = writeInto(target, produce))
+            throw FileError(failure(Failure::What::Unwritable, path, std::move(*reason)));
         return;
     }
-    if (const auto failed = replaceThroughTemp(target, produce, how))
-        throw FileError(path, failed->reason);
+    if (auto failed = replaceThroughTemp(path, target, produce, how))
+        throw FileError(std::move(*failed));
 }
 
 void rewriteFile(const std::string& path, std::string_view bytes, FileReplacement how) {
@@ -436,15 +445,15 @@ void rewriteFile(const std::string& path, std::string_view bytes, FileReplacemen
         writeFile(path, bytes, how);
         return;
     }
-    const auto failed = replaceThroughTemp(
-        target, [bytes](const ByteSink& sink) { sink(bytes); }, how);
+    auto failed = replaceThroughTemp(
+        path, target, [bytes](const ByteSink& sink) { sink(bytes); }, how);
     if (!failed)
         return;
     std::error_code ec;
-    if (!failed->folderRefused || !fs::is_regular_file(target, ec))
-        throw FileError(path, failed->reason);
-    if (const auto reason = rewriteInPlace(target, bytes))
-        throw FileError(path, *reason);
+    if (failed->what != Failure::What::FolderRefused || !fs::is_regular_file(target, ec))
+        throw FileError(std::move(*failed));
+    if (auto reason = rewriteInPlace(target, bytes))
+        throw FileError(failure(Failure::What::Unwritable, path, std::move(*reason)));
 }
 
 } // namespace tonalis

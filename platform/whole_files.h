@@ -3,6 +3,8 @@
 // new file that must not exist, and replace a file. Paths are UTF-8 texts. (The converters
 // stream their own input and output, sharing the temporary files' pattern: temporary_files.h.)
 
+#include "failure.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,32 +14,23 @@
 
 namespace tonalis {
 
-// Why reading or writing a whole file failed: the step, and the system's reason.
-struct FileFailure {
-    enum class Step : std::uint8_t {
-        Read,          // the file could not be opened or read, or is no regular file
-        MakeFolder,    // its missing folder could not be made
-        NameTaken,     // a new file's name is taken already
-        FolderRefused, // the folder takes no new file
-        Write,         // writing the bytes or giving the file its name failed
-    };
-    Step step = Step::Read;
-    std::string reason;
-};
-
 // Reads a whole regular file (links followed) into `bytes`, whose memory is reused. Only a
 // regular file is read: anything else at the path (a folder, a pipe, a device) is refused
 // without waiting, even when it took the file's place a moment ago, and no more is read than
-// the size the file had when it was opened. Empty when it worked.
-std::optional<FileFailure> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
-// The same as a text; throws FileError.
+// the size the file had when it was opened. Empty when it worked, else the failure, naming
+// `path`: Missing, NotAFile (a folder, pipe or device) or Unreadable, with the system's reason.
+std::optional<Failure> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+std::optional<Failure> readWholeFile(const std::string& path, std::string& bytes);
+// The same as a text; throws FileError, which carries that failure.
 std::string readFile(const std::string& path);
 
 // Writes a file that must not exist yet, whole or not at all, making its folder when missing:
 // the bytes go to a file without a name, or under a temporary name, in the same folder, which
 // takes the final name only if nothing has taken it meanwhile. Nothing is left behind when it
-// fails. Empty when it worked.
-std::optional<FileFailure> writeNewFile(const std::string& path, std::string_view bytes);
+// fails. Empty when it worked, else the failure, naming `path`: NoFolder (its folder could not
+// be made), NameTaken, FolderRefused (no new file can be made in the folder) or Unwritable
+// (writing the bytes or giving the file its name failed), with the system's reason.
+std::optional<Failure> writeNewFile(const std::string& path, std::string_view bytes);
 
 // How a write replaces a file that stands at its path. Either way the new bytes go to a fresh
 // file first, and a failed write leaves the old file as it was.
@@ -51,7 +44,8 @@ enum class FileReplacement {
     RemovingTheOldFirst,
 };
 
-// Writes a whole file, replacing a regular file only once complete; throws FileError. A link
+// Writes a whole file, replacing a regular file only once complete; throws FileError (its
+// failure Unwritable, or FolderRefused when no new file can be made beside it). A link
 // is written through to the file it names (the link stays). A named pipe, a device or a
 // terminal at the path (or named by the link) is written into, never replaced.
 void writeFile(const std::string& path, std::string_view bytes,

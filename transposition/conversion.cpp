@@ -63,7 +63,7 @@ std::vector<std::string> TranspositionRun::converterEnvironment(const std::strin
     // reading the whole folder: once in a run is enough, the later calls are told so.
     const std::string folder = fs::path(output).parent_path().string();
     std::vector<std::string> environment;
-    if (!folder.empty() && folder == ClearedFolder)
+    if (!folder.empty() && folder == clearedFolder_)
         environment.push_back(std::string(temporaries::kClearedVariable) + "=" + folder);
     return environment;
 }
@@ -76,43 +76,43 @@ ProcessResult TranspositionRun::runConverter(const std::string& program, const s
 
 ProcessResult TranspositionRun::converterEnded(ProcessResult result, const std::string& output) {
     if (succeeded(result))
-        ClearedFolder = fs::path(output).parent_path().string();
+        clearedFolder_ = fs::path(output).parent_path().string();
     return result;
 }
 
 void TranspositionRun::startNextMidi2csv(int i) {
     dropNextMidi2csv();
-    const FilePaths paths = pathsForFile(page, fileListEntry(i));
+    const FilePaths paths = pathsForFile(page_, fileListEntry(i));
     // Something at the CSV path is left to the file's own turn, so that the only thing ever
     // removed after an early start is what that start wrote.
     if (entryExists(paths.CsvPath))
         return;
     const std::string program = joinPath(AppFolder, kMidiToCsv);
-    Next = NextConversion{i, paths.inputPath, paths.CsvPath,
-                          std::make_unique<StartedProgram>(
-                              program, std::vector<std::string>{paths.inputPath, paths.CsvPath},
-                              converterEnvironment(paths.CsvPath))};
+    next_ = NextConversion{i, paths.inputPath, paths.CsvPath,
+                           std::make_unique<StartedProgram>(
+                               program, std::vector<std::string>{paths.inputPath, paths.CsvPath},
+                               converterEnvironment(paths.CsvPath))};
 }
 
 ProcessResult TranspositionRun::midi2csv(int i, const std::string& program,
                                          const std::string& input, const std::string& output) {
-    if (!Next || Next->index != i || Next->input != input || Next->output != output) {
+    if (!next_ || next_->index != i || next_->input != input || next_->output != output) {
         dropNextMidi2csv();
         return runConverter(program, input, output);
     }
-    const ProcessResult result = Next->process->wait();
-    Next.reset();
+    const ProcessResult result = next_->process->wait();
+    next_.reset();
     return converterEnded(result, output);
 }
 
 void TranspositionRun::dropNextMidi2csv() {
-    if (!Next)
+    if (!next_)
         return;
-    Next->process->stop();
+    next_->process->stop();
     // Nothing stood at its path when it started.
-    if (entryExists(Next->output))
-        deleteFile(Next->output);
-    Next.reset();
+    if (entryExists(next_->output))
+        deleteFile(next_->output);
+    next_.reset();
 }
 
 std::string TranspositionRun::recordCommand(const char* converter, const std::string& input,
@@ -120,14 +120,14 @@ std::string TranspositionRun::recordCommand(const char* converter, const std::st
     const std::string program = joinPath(AppFolder, converter);
     const std::string batch = joinPath(AppFolder, kBatchFile);
     const std::string command = commandLine(program, {input, output});
-    memos.MemoBatch.clear();
-    memos.MemoBatch.add(command);
-    log.detail("Command to run: " + command);
+    memos_.MemoBatch.clear();
+    memos_.MemoBatch.add(command);
+    log_.detail("Command to run: " + command);
     if (deleteOldBatch && fileExists(batch))
         deleteFile(batch);
     // Where the folder takes no new file but run.bat may be written, it is rewritten in place.
     // Written twice per file, it is never renamed over, which can make writing it slow.
-    rewriteFile(batch, memos.MemoBatch.encoded(), FileReplacement::RemovingTheOldFirst);
+    rewriteFile(batch, memos_.MemoBatch.encoded(), FileReplacement::RemovingTheOldFirst);
     return program;
 }
 
@@ -140,26 +140,26 @@ void TranspositionRun::logConverterReason(const char* converter, const std::stri
     if (line.empty())
         return;
     const std::string name = converter;
-    log.add(line.rfind(name + ":", 0) == 0 ? line : name + ": " + line);
+    log_.add(line.rfind(name + ":", 0) == 0 ? line : name + ": " + line);
 }
 
 int TranspositionRun::DoMidi2csv(int i) {
-    const FilePaths paths = pathsForFile(page, fileListEntry(i));
-    if (sourceMode(page) == SourceMode::SingleFile)
+    const FilePaths paths = pathsForFile(page_, fileListEntry(i));
+    if (sourceMode(page_) == SourceMode::SingleFile)
         SourceFileName = paths.SourceFileName;
     BaseName = paths.BaseName;
     if (paths.targetFolderIsEntrys) {
-        page.Edit2 = paths.targetFolder;
-        window.Edit2Changed(page.Edit2);
+        page_.Edit2 = paths.targetFolder;
+        window_.Edit2Changed(page_.Edit2);
     }
     CsvPath = paths.CsvPath;
-    if (sourceMode(page) == SourceMode::SingleFile)
-        log.add("Source file = " + page.Edit1);
-    log.detail("csv name = " + CsvPath);
-    log.detail("Target folder = " + page.Edit2);
+    if (sourceMode(page_) == SourceMode::SingleFile)
+        log_.add("Source file = " + page_.Edit1);
+    log_.detail("csv name = " + CsvPath);
+    log_.detail("Target folder = " + page_.Edit2);
 
     const std::string program = recordCommand(kMidiToCsv, paths.inputPath, CsvPath, false);
-    log.detail("Completed preparation. Starting...");
+    log_.detail("Completed preparation. Starting...");
     const ProcessResult result = midi2csv(i, program, paths.inputPath, CsvPath);
     if (!succeeded(result)) {
         fail(BoxKind::Error,
@@ -172,28 +172,28 @@ int TranspositionRun::DoMidi2csv(int i) {
     // A damaged file is read around and converted; the converter's first warning says where.
     if (const std::string warning = damageWarning(result.errorOutput, paths.inputPath);
         !warning.empty())
-        log.add(warning);
-    memos.MemoView.clear();
-    memos.MemoView.load(CsvPath);
-    log.detail("Completed loading csv...");
+        log_.add(warning);
+    memos_.MemoView.clear();
+    memos_.MemoView.load(CsvPath);
+    log_.detail("Completed loading csv...");
     return 1;
 }
 
 int TranspositionRun::DoSwapMF() {
-    return tonalis::DoSwapMF(memos.MemoData, memos.MemoView, noteMap, log);
+    return tonalis::DoSwapMF(memos_.MemoData, memos_.MemoView, noteMap, log_);
 }
 
 void TranspositionRun::DoArrays() {
-    tonalis::DoArrays(memos.MemoData, noteMap);
+    tonalis::DoArrays(memos_.MemoData, noteMap);
 }
 
 int TranspositionRun::DoFileOutput() {
     // The CSV file, until now Midicsv.exe's, is removed moments after Csvmidi.exe has read it.
-    memos.MemoView.save(CsvPath, FileReplacement::RemovingTheOldFirst);
-    log.add("New csv file created: " + CsvPath);
+    memos_.MemoView.save(CsvPath, FileReplacement::RemovingTheOldFirst);
+    log_.add("New csv file created: " + CsvPath);
     const std::string midiPath = dropLastChars(CsvPath, 4) + ".mid";
     const std::string program = recordCommand(kCsvToMidi, CsvPath, midiPath, true);
-    log.detail("Completed final preparation...");
+    log_.detail("Completed final preparation...");
     const FileStamp before = FileStamp::of(midiPath);
     const ProcessResult result = runConverter(program, CsvPath, midiPath);
     if (!succeeded(result)) {
@@ -209,7 +209,7 @@ int TranspositionRun::DoFileOutput() {
     }
     if (fileExists(CsvPath))
         deleteFile(CsvPath);
-    log.add("Done - changed midi " + std::to_string(ChangeCount) + " times.");
+    log_.add("Done - changed midi " + std::to_string(ChangeCount) + " times.");
     return 1;
 }
 

@@ -39,45 +39,45 @@ void CollectMidiFiles(const std::string& folder, std::vector<std::string>* list)
 }
 
 void TranspositionRun::fail(BoxKind kind, const std::string& box, const std::string& logLine) {
-    dialogs.messageBox(kind, box);
+    dialogs_.messageBox(kind, box);
     if (!logLine.empty())
-        log.add(logLine);
+        log_.add(logLine);
 }
 
 int TranspositionRun::DoChecksMF() {
-    const bool single = sourceMode(page) == SourceMode::SingleFile;
-    if (page.Edit1.empty()) {
+    const bool single = sourceMode(page_) == SourceMode::SingleFile;
+    if (page_.Edit1.empty()) {
         fail(BoxKind::Error, "  Missing name!   \r\r Fail - nothing selected... ",
              "Fail - no Source folder or file selected...");
         return 0;
     }
-    if (single && !fileExists(page.Edit1)) {
+    if (single && !fileExists(page_.Edit1)) {
         fail(BoxKind::Error, " Duff file!  \r\r Fail - Source file does not exist... ",
              "Fail - Source file does not exist...");
         return 0;
     }
-    if (single && !containsText(page.Edit1, ".mid")) {
+    if (single && !containsText(page_.Edit1, ".mid")) {
         fail(BoxKind::Error, " Wrong file!  \r\r Fail - No source midi file (.mid) selected... ",
              "Fail - No Source midi file (.mid) selected...");
         return 0;
     }
-    if (single && !regularFileExists(page.Edit1)) {
+    if (single && !regularFileExists(page_.Edit1)) {
         // A pipe or a device would leave the converter waiting for ever.
         fail(BoxKind::Error, " Not a file!  \r\r Fail - Source is not a regular file... ",
-             "Fail - Source " + page.Edit1 + " is not a regular file...");
+             "Fail - Source " + page_.Edit1 + " is not a regular file...");
         return 0;
     }
-    if (!single && !folderExists(page.Edit1)) {
+    if (!single && !folderExists(page_.Edit1)) {
         fail(BoxKind::Error, " Duff Source folder!  \r\r Fail - Source folder does not exist... ",
              "Fail - Source folder does not exist...");
         return 0;
     }
-    if (page.Edit2.empty() || !folderExists(page.Edit2)) {
+    if (page_.Edit2.empty() || !folderExists(page_.Edit2)) {
         fail(BoxKind::Error, " Duff folder!  \r\r Fail - Nothing selected... ",
              "Fail - No valid target folder selected...");
         return 0;
     }
-    if (containsText(page.ComboBox1, "Select ")) {
+    if (containsText(page_.ComboBox1, "Select ")) {
         fail(BoxKind::Error, " No file selected!  \r\r Fail - no midi transpose file selected... ",
              "");
         return 0;
@@ -86,11 +86,11 @@ int TranspositionRun::DoChecksMF() {
         return 1;
 
     FileList.emplace();
-    if (page.CheckBox3) {
-        for (auto& path : listMidiFilesRecursive(page.Edit1))
+    if (page_.CheckBox3) {
+        for (auto& path : listMidiFilesRecursive(page_.Edit1))
             FileList->push_back(std::move(path));
     } else {
-        CollectMidiFiles(page.Edit1, &*FileList);
+        CollectMidiFiles(page_.Edit1, &*FileList);
     }
     const int count = static_cast<int>(FileList->size());
     if (count == 0) {
@@ -116,7 +116,7 @@ int TranspositionRun::DoTargetChecks(int fileCount) {
     std::set<std::string> sourceTexts;
     std::map<FileIdentity, std::string> sourceIds;
     for (int i = 1; i <= fileCount; ++i) {
-        files.push_back(pathsForFile(page, fileListEntry(i)));
+        files.push_back(pathsForFile(page_, fileListEntry(i)));
         const std::string& source = files.back().inputPath;
         sourceTexts.insert(source);
         if (const auto id = fileIdentity(source))

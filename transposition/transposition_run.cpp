@@ -18,21 +18,21 @@ template <class End> struct AtEnd {
 
 TranspositionRun::TranspositionRun(std::string appFolder, PageOne& page, Memos& memos, RunLog& log,
                                    Dialogs& dialogs, RunWindow& window)
-    : AppFolder(std::move(appFolder)), page(page), memos(memos), log(log), dialogs(dialogs),
-      window(window) {}
+    : AppFolder(std::move(appFolder)), page_(page), memos_(memos), log_(log), dialogs_(dialogs),
+      window_(window) {}
 
 void TranspositionRun::Button1Click() {
-    log.clear();
-    memos.MemoBatch.clear();
-    memos.MemoView.clear();
-    memos.MemoData.clear();
-    log.detail("Starting... All Memos cleared. ");
-    log.detail("Starting idiot test...");
-    window.resetLogStyle();
+    log_.clear();
+    memos_.MemoBatch.clear();
+    memos_.MemoView.clear();
+    memos_.MemoData.clear();
+    log_.detail("Starting... All Memos cleared. ");
+    log_.detail("Starting idiot test...");
+    window_.resetLogStyle();
 
-    if (!page.RadioButton1 && page.CheckBox3 && !page.RadioButton4) {
-        dialogs.messageBox(BoxKind::Warning, " Other target folder not available with multiple "
-                                             "files  \r\r Select Same target folder... ");
+    if (!page_.RadioButton1 && page_.CheckBox3 && !page_.RadioButton4) {
+        dialogs_.messageBox(BoxKind::Warning, " Other target folder not available with multiple "
+                                              "files  \r\r Select Same target folder... ");
         return;
     }
 
@@ -40,8 +40,8 @@ void TranspositionRun::Button1Click() {
     const int n = DoChecksMF();
     if (n == 0)
         return;
-    log.add("Number of files to convert = " + std::to_string(n));
-    log.detail("Loading midi tranporter file arrays...");
+    log_.add("Number of files to convert = " + std::to_string(n));
+    log_.detail("Loading midi tranporter file arrays...");
     DoArrays();
     if (n > 1)
         FileList->insert(FileList->begin(), "Dummy 1st zero line");
@@ -56,27 +56,27 @@ void TranspositionRun::Button1Click() {
             return;
         if (i < n)
             startNextMidi2csv(i + 1);
-        if (LoadMidiTrans(AppFolder, page.ComboBox1, memos.MemoData, log) != 1)
+        if (LoadMidiTrans(AppFolder, page_.ComboBox1, memos_.MemoData, log_) != 1)
             return;
         ChangeCount = DoSwapMF();
         if (ChangeCount != 0) {
             if (DoFileOutput() == 0)
                 return;
         } else {
-            log.add("No notes found in last file to transpose. Cleaning up...");
+            log_.add("No notes found in last file to transpose. Cleaning up...");
             if (fileExists(CsvPath))
                 deleteFile(CsvPath);
         }
-        window.idle();
-        if (window.stopRequested())
+        window_.idle();
+        if (window_.stopRequested())
             return;
     }
 
-    log.add(n == 1 ? "Finished with 1 midi file."
-                   : "Finished with " + std::to_string(n) + " midi files.");
+    log_.add(n == 1 ? "Finished with 1 midi file."
+                    : "Finished with " + std::to_string(n) + " midi files.");
     FileList.reset();
     // The setup file of the current directory, as the window found it at start-up.
-    RecordLastUsed("setup.txt", page.ComboBox1, memos.MemoView);
+    RecordLastUsed("setup.txt", page_.ComboBox1, memos_.MemoView);
 }
 
 } // namespace tonalis

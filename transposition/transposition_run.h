@@ -99,16 +99,16 @@ private:
         std::string input, output; // the program is always the application folder's
         std::unique_ptr<StartedProgram> process;
     };
-    std::optional<NextConversion> Next;
+    std::optional<NextConversion> next_;
 
     std::string AppFolder;
     // The folder whose stale temporary files a converter of this run has removed already.
-    std::string ClearedFolder;
-    PageOne& page;
-    Memos& memos;
-    RunLog& log;
-    Dialogs& dialogs;
-    RunWindow& window;
+    std::string clearedFolder_;
+    PageOne& page_;
+    Memos& memos_;
+    RunLog& log_;
+    Dialogs& dialogs_;
+    RunWindow& window_;
 };
 
 // Appends to `list` the names (no folder part) of the files directly inside `folder` that

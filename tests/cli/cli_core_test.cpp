@@ -566,13 +566,19 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
 TEST(NewFile, WrittenWholeAndNeverOverAnotherFile) {
     TempFolder t;
     const fs::path target = t.path() / "a" / "b" / "new.mid";
-    EXPECT_EQ(writeNewFile(target, "bytes"), "");
+    EXPECT_FALSE(writeNewFile(target, "bytes"));
     EXPECT_EQ(readText(target), "bytes");
-    EXPECT_EQ(writeNewFile(target, "other"), "a file of that name exists already; not replaced");
+    const auto taken = writeNewFile(target, "other");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(wholeFileText(*taken), "a file of that name exists already; not replaced");
     EXPECT_EQ(readText(target), "bytes");
     writeText(t.path() / "file", "x");
-    EXPECT_EQ(writeNewFile(t.path() / "file" / "new.mid", "b").rfind("cannot create the folder", 0),
-              0u);
+    const auto noFolder = writeNewFile(t.path() / "file" / "new.mid", "b");
+    ASSERT_TRUE(noFolder);
+    EXPECT_EQ(wholeFileText(*noFolder).rfind("cannot create the folder", 0), 0u);
+    const auto unreplaced = replaceFile(t.path() / "a", "x"); // a folder
+    ASSERT_TRUE(unreplaced);
+    EXPECT_EQ(wholeFileText(*unreplaced).rfind("cannot replace: ", 0), 0u);
     // Nothing but the two files is left: no temporary file.
     EXPECT_EQ(filesBelow(t.path()), (std::vector<std::string>{"a/b/new.mid", "file"}));
 }

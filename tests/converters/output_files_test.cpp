@@ -198,17 +198,23 @@ TEST(OutputFiles, AKilledProgramLeavesNoFileBehind) {
                     const_cast<char*>(output.c_str()), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    // Wait until it has its output file open.
+    // Wait until it has its output file open, or has ended without: however long the system
+    // takes to run it (a program that never gets there is ended by the test's time limit).
     bool open = false;
-    for (int i = 0; i < 500 && !open; ++i) {
+    bool ended = false;
+    int ws = 0;
+    while (!open && !ended) {
         open = holdsFileIn(pid, work.path());
         if (!open) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ended = waitpid(pid, &ws, WNOHANG) == pid;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    kill(pid, SIGKILL);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &ws, 0);
+    }
     close(writer);
     EXPECT_TRUE(open);
     EXPECT_EQ(work.names(), std::vector<std::string>{});

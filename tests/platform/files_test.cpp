@@ -164,12 +164,13 @@ TEST(Files, ErrorsCarryPathAndReason) {
         std::string path;
         int reason;
         bool write;
+        Failure::What what;
     };
     const Row rows[] = {
-        {dir / "missing.txt", ENOENT, false},
-        {dir / "folder", EISDIR, false},
-        {dir / "no/such/folder.txt", ENOENT, true},
-        {dir / "folder", EISDIR, true},
+        {dir / "missing.txt", ENOENT, false, Failure::What::Missing},
+        {dir / "folder", EISDIR, false, Failure::What::NotAFile},
+        {dir / "no/such/folder.txt", ENOENT, true, Failure::What::Unwritable},
+        {dir / "folder", EISDIR, true, Failure::What::Unwritable},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
@@ -183,6 +184,8 @@ TEST(Files, ErrorsCarryPathAndReason) {
         } catch (const FileError& e) {
             const std::string what = e.what();
             EXPECT_EQ(e.path(), row.path);
+            EXPECT_EQ(e.failure().what, row.what);
+            EXPECT_EQ(e.failure().reason, std::strerror(row.reason));
             EXPECT_NE(what.find(row.path), std::string::npos) << what;
             EXPECT_NE(what.find(std::strerror(row.reason)), std::string::npos) << what;
         }
@@ -252,13 +255,14 @@ TEST(Files, NewFilesAndTheLongestNames) {
     EXPECT_EQ(readFile(dir / ("a/b/" + longest)), "bytes");
     const auto taken = writeNewFile(dir / ("a/b/" + longest), "other");
     ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->step, FileFailure::Step::NameTaken);
+    EXPECT_EQ(taken->what, Failure::What::NameTaken);
+    EXPECT_EQ(taken->file, dir / ("a/b/" + longest));
     EXPECT_EQ(readFile(dir / ("a/b/" + longest)), "bytes");
 
     writeFile(dir / "file", "x");
     const auto noFolder = writeNewFile(dir / "file/new.mid", "b");
     ASSERT_TRUE(noFolder);
-    EXPECT_EQ(noFolder->step, FileFailure::Step::MakeFolder);
+    EXPECT_EQ(noFolder->what, Failure::What::NoFolder);
 
     writeFile(dir / longest, "old");
     writeFile(dir / longest, "new");
@@ -379,62 +383,63 @@ protected:
     // top/  a.mid  B.MID  c.Mid.txt  notes.txt  .hidden.mid  folder.mid/  sub/  other/
     //       sub/ d.mid  deep/ e.mId    other/ f.mid    folder.mid/ g.mid
     void SetUp() override {
-        top = dir / "top";
+        top_ = dir_ / "top";
         for (const char* f : {"sub/deep", "other", "folder.mid"})
-            fs::create_directories(fs::path(top) / f);
+            fs::create_directories(fs::path(top_) / f);
         for (const char* f : {"a.mid", "B.MID", "c.Mid.txt", "notes.txt", ".hidden.mid",
                               "sub/d.mid", "sub/deep/e.mId", "other/f.mid", "folder.mid/g.mid"})
-            touch(top + "/" + f);
+            touch(top_ + "/" + f);
     }
-    TempDir dir;
-    std::string top;
+    TempDir dir_;
+    std::string top_;
 };
 
 TEST_F(MidiListing, OneFolderNamesWithoutFolders) {
-    EXPECT_EQ(sorted(listMidiFiles(top)), (Names{".hidden.mid", "B.MID", "a.mid"}));
-    EXPECT_TRUE(listMidiFiles(dir / "missing").empty());
+    EXPECT_EQ(sorted(listMidiFiles(top_)), (Names{".hidden.mid", "B.MID", "a.mid"}));
+    EXPECT_TRUE(listMidiFiles(dir_ / "missing").empty());
 }
 
 TEST_F(MidiListing, RecursiveFullPathsDepthFirst) {
-    const Names all = listMidiFilesRecursive(top);
-    EXPECT_EQ(sorted(all), sorted({dir / "top/.hidden.mid", dir / "top/B.MID", dir / "top/a.mid",
-                                   dir / "top/sub/d.mid", dir / "top/sub/deep/e.mId",
-                                   dir / "top/other/f.mid", dir / "top/folder.mid/g.mid"}));
+    const Names all = listMidiFilesRecursive(top_);
+    EXPECT_EQ(sorted(all), sorted({dir_ / "top/.hidden.mid", dir_ / "top/B.MID", dir_ / "top/a.mid",
+                                   dir_ / "top/sub/d.mid", dir_ / "top/sub/deep/e.mId",
+                                   dir_ / "top/other/f.mid", dir_ / "top/folder.mid/g.mid"}));
     // A sub-folder's files come together, where the sub-folder stands.
-    EXPECT_TRUE(contiguous(all, dir / "top/sub/"));
-    EXPECT_TRUE(contiguous(all, dir / "top/other/"));
-    EXPECT_TRUE(contiguous(all, dir / "top/folder.mid/"));
+    EXPECT_TRUE(contiguous(all, dir_ / "top/sub/"));
+    EXPECT_TRUE(contiguous(all, dir_ / "top/other/"));
+    EXPECT_TRUE(contiguous(all, dir_ / "top/folder.mid/"));
 }
 
 TEST_F(MidiListing, Links) {
-    SKIP_WITHOUT_LINKS(dir.path());
-    touch(dir / "outside.mid");
-    fs::create_directories(dir.path() / "elsewhere");
-    touch(dir / "elsewhere/h.mid");
-    fs::create_symlink(dir / "outside.mid", top + "/linked.mid");
-    fs::create_directory_symlink(dir / "elsewhere", top + "/linked-folder.mid");
-    fs::create_directory_symlink(top, top + "/sub/loop");
+    SKIP_WITHOUT_LINKS(dir_.path());
+    touch(dir_ / "outside.mid");
+    fs::create_directories(dir_.path() / "elsewhere");
+    touch(dir_ / "elsewhere/h.mid");
+    fs::create_symlink(dir_ / "outside.mid", top_ + "/linked.mid");
+    fs::create_directory_symlink(dir_ / "elsewhere", top_ + "/linked-folder.mid");
+    fs::create_directory_symlink(top_, top_ + "/sub/loop");
 
     // A link to a file is listed; a link to a folder is a folder: skipped, and never entered,
     // so a link back up the tree cannot make the listing endless.
-    EXPECT_EQ(sorted(listMidiFiles(top)), (Names{".hidden.mid", "B.MID", "a.mid", "linked.mid"}));
-    const Names all = listMidiFilesRecursive(top);
+    EXPECT_EQ(sorted(listMidiFiles(top_)), (Names{".hidden.mid", "B.MID", "a.mid", "linked.mid"}));
+    const Names all = listMidiFilesRecursive(top_);
     EXPECT_EQ(all.size(), 8u);
-    EXPECT_NE(std::find(all.begin(), all.end(), dir / "top/linked.mid"), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), dir_ / "top/linked.mid"), all.end());
 }
 
 #ifndef _WIN32 // named pipes are POSIX
 TEST_F(MidiListing, RegularFilesOnly) {
     // A pipe, or a link to a device, named like a MIDI file is no source: a converter reading
     // it would wait for ever.
-    ASSERT_EQ(::mkfifo((top + "/pipe.mid").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo((top + "/sub/pipe.MID").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((top_ + "/pipe.mid").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((top_ + "/sub/pipe.MID").c_str(), 0600), 0);
     for (const auto& device : characterDevices())
-        fs::create_symlink(device, top + "/" + fs::path(device).filename().string() + ".mid");
-    fs::create_symlink(top + "/pipe.mid", top + "/sub/pipe-link.mid");
-    EXPECT_EQ(sorted(listMidiFiles(top)), (Names{".hidden.mid", "B.MID", "a.mid"}));
-    EXPECT_EQ(sorted(listMidiFilesRecursive(top)),
-              sorted({top + "/.hidden.mid", top + "/B.MID", top + "/a.mid", top + "/sub/d.mid",
-                      top + "/sub/deep/e.mId", top + "/other/f.mid", top + "/folder.mid/g.mid"}));
+        fs::create_symlink(device, top_ + "/" + fs::path(device).filename().string() + ".mid");
+    fs::create_symlink(top_ + "/pipe.mid", top_ + "/sub/pipe-link.mid");
+    EXPECT_EQ(sorted(listMidiFiles(top_)), (Names{".hidden.mid", "B.MID", "a.mid"}));
+    EXPECT_EQ(
+        sorted(listMidiFilesRecursive(top_)),
+        sorted({top_ + "/.hidden.mid", top_ + "/B.MID", top_ + "/a.mid", top_ + "/sub/d.mid",
+                top_ + "/sub/deep/e.mId", top_ + "/other/f.mid", top_ + "/folder.mid/g.mid"}));
 }
 #endif

@@ -237,29 +237,29 @@ TEST(TransVerbose, FailureEndsTheLogAtItsErrorLine) {
 // Loading from the transposer folder of a working folder.
 class TransLoad : public testing::Test {
 protected:
-    void SetUp() override { std::filesystem::create_directory(dir.path() / "transposer"); }
-    std::string appFolder() const { return dir.path().string(); }
+    void SetUp() override { std::filesystem::create_directory(dir_.path() / "transposer"); }
+    std::string appFolder() const { return dir_.path().string(); }
 
-    testing_support::TempDir dir;
-    LineBuffer memoData, memoLog;
+    testing_support::TempDir dir_;
+    LineBuffer memoData_, memoLog_;
 };
 
 TEST_F(TransLoad, ReadsTheNamedFileUnchanged) {
     // A file with a mark and mixed line breaks, its last line without a break.
-    writeFile(dir / "transposer/Kit A",
+    writeFile(dir_ / "transposer/Kit A",
               "\xEF\xBB\xBF" + kHeader + "\r\n36   38\n42   42   long comment\rEND\r\nnotes");
-    RunLog log(memoLog);
-    EXPECT_EQ(LoadMidiTrans(appFolder(), "Kit A", memoData, log), 1);
-    EXPECT_EQ(memoData.lines(), (Lines{"36   38", "42   42   lon"}));
-    EXPECT_TRUE(memoLog.lines().empty());
+    RunLog log(memoLog_);
+    EXPECT_EQ(LoadMidiTrans(appFolder(), "Kit A", memoData_, log), 1);
+    EXPECT_EQ(memoData_.lines(), (Lines{"36   38", "42   42   lon"}));
+    EXPECT_TRUE(memoLog_.lines().empty());
 }
 
 TEST_F(TransLoad, MissingFileThrowsBeforeLogging) {
-    memoData.add("earlier content");
-    RunLog log(memoLog, true);
-    const std::string expected = dir / "transposer/Kit B.txt";
+    memoData_.add("earlier content");
+    RunLog log(memoLog_, true);
+    const std::string expected = dir_ / "transposer/Kit B.txt";
     try {
-        LoadMidiTrans(appFolder(), "Kit B.txt", memoData, log);
+        LoadMidiTrans(appFolder(), "Kit B.txt", memoData_, log);
         FAIL() << "no FileError";
     } catch (const FileError& e) {
         EXPECT_EQ(e.path(), expected);
@@ -267,21 +267,21 @@ TEST_F(TransLoad, MissingFileThrowsBeforeLogging) {
         EXPECT_NE(what.find(expected), std::string::npos) << what;
         EXPECT_NE(what.find(std::strerror(ENOENT)), std::string::npos) << what;
     }
-    EXPECT_TRUE(memoLog.lines().empty());
+    EXPECT_TRUE(memoLog_.lines().empty());
 }
 
 TEST_F(TransLoad, FolderNameThrows) {
-    std::filesystem::create_directories(dir.path() / "transposer" / "sub");
-    RunLog log(memoLog);
-    EXPECT_THROW(LoadMidiTrans(appFolder(), "sub", memoData, log), FileError);
-    EXPECT_THROW(LoadMidiTrans(appFolder(), "", memoData, log), FileError);
-    EXPECT_TRUE(memoLog.lines().empty());
+    std::filesystem::create_directories(dir_.path() / "transposer" / "sub");
+    RunLog log(memoLog_);
+    EXPECT_THROW(LoadMidiTrans(appFolder(), "sub", memoData_, log), FileError);
+    EXPECT_THROW(LoadMidiTrans(appFolder(), "", memoData_, log), FileError);
+    EXPECT_TRUE(memoLog_.lines().empty());
 }
 
 #ifndef _WIN32 // named pipes are POSIX
 TEST_F(TransLoad, PipeThrowsInsteadOfWaiting) {
-    std::filesystem::create_directories(dir.path() / "transposer");
-    const std::string pipe = (dir.path() / "transposer" / "Kit P.txt").string();
+    std::filesystem::create_directories(dir_.path() / "transposer");
+    const std::string pipe = (dir_.path() / "transposer" / "Kit P.txt").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string app = appFolder();
     const auto outcome = testing_support::inChild([&] {
