@@ -56,11 +56,11 @@ std::string failureText(const Failure& failure) {
 
 FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
                       ChannelMask channels, conv::Output& out) {
-    conv::SmfWriter writer(out);
-    NoteRemapper remapper(writer, rules, channels);
+    const conv::NoteTable table = noteTable(rules, channels);
+    NoteRemapper remapper(out, table, channels);
     conv::SmfReadStatus read;
     try {
-        read = conv::readSmf(file, remapper);
+        read = remapper.run(file);
     } catch (const conv::SmfWriteError& e) {
         return failed(Failure::What::Invalid,
                       std::string("cannot be written as a MIDI file: ") + e.what());

@@ -1,6 +1,7 @@
 #include "smf_reader.h"
 
 #include "byte_cursor.h"
+#include "note_map_writer.h"
 #include "smf_model.h"
 #include "warning_list.h"
 
@@ -42,9 +43,10 @@ std::string bytes(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
-class Reader {
+// `Handler`: SmfHandler for any handler, or a final one whose calls the compiler can inline.
+template <class Handler> class Reader {
 public:
-    Reader(std::span<const std::uint8_t> file, SmfHandler& out) : file_(file), out_(out) {}
+    Reader(std::span<const std::uint8_t> file, Handler& out) : file_(file), out_(out) {}
 
     SmfReadStatus run() {
         SmfReadStatus r;
@@ -317,14 +319,18 @@ private:
     }
 
     std::span<const std::uint8_t> file_;
-    SmfHandler& out_;
+    Handler& out_;
     WarningList warnings_;
 };
 
 } // namespace
 
 SmfReadStatus readSmf(std::span<const std::uint8_t> file, SmfHandler& out) {
-    return Reader(file, out).run();
+    return Reader<SmfHandler>(file, out).run();
+}
+
+SmfReadStatus readSmf(std::span<const std::uint8_t> file, NoteMapWriter& out) {
+    return Reader<NoteMapWriter>(file, out).run();
 }
 
 SmfReadResult readSmf(std::span<const std::uint8_t> file) {
