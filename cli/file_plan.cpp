@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace tonalis::cli {
@@ -19,11 +20,17 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
-// The key under which the file system finds a path: absolute and normal, and in one letter
-// case where the file system ignores it.
-std::string nameKey(const fs::path& p) {
+// The key under which the file system finds a path: absolute (from `current`, the working
+// folder asked once) and normal, and in one letter case where the file system ignores it.
+std::string nameKey(const fs::path& p, const fs::path& current) {
     std::error_code ec;
-    fs::path full = fs::absolute(p, ec);
+    fs::path full;
+    if (p.is_absolute())
+        full = p;
+    else if (!p.has_root_name() && !current.empty())
+        full = current / p;
+    else
+        full = fs::absolute(p, ec);
     if (ec)
         full = p;
     std::string key = shown(full.lexically_normal());
@@ -135,9 +142,11 @@ Plan planRemap(const PlanRequest& request) {
     }
     if (!plan.errors.empty())
         return plan;
+    std::error_code noFolder;
+    const fs::path current = fs::current_path(noFolder);
     std::set<std::string> seenSources;
     auto add = [&](const fs::path& source, const fs::path& relative) {
-        if (!seenSources.insert(nameKey(source)).second)
+        if (!seenSources.insert(nameKey(source, current)).second)
             return; // named twice: read once
         const fs::path folder =
             request.outFolder ? *request.outFolder / relative.parent_path() : source.parent_path();
@@ -168,21 +177,31 @@ Plan planRemap(const PlanRequest& request) {
 
     // New files compared with the sources and with each other as the file system compares
     // names: a source by its identity on disk, new files by the rule the window's run applies.
-    std::set<FileIdentity> sourceIds;
+    // Only a name that is taken can be a source under another name: the sources' identities
+    // are asked for when one is.
+    std::optional<std::set<FileIdentity>> sourceIds;
+    auto isSource = [&](const std::string& output) {
+        if (!sourceIds) {
+            sourceIds.emplace();
+            for (const PlannedFile& file : plan.files)
+                if (const auto id = fileIdentity(shown(file.source)))
+                    sourceIds->insert(*id);
+        }
+        const auto id = fileIdentity(output);
+        return id && sourceIds->count(*id) != 0;
+    };
     std::vector<NewFileName> newNames;
-    for (const PlannedFile& file : plan.files) {
-        if (const auto id = fileIdentity(shown(file.source)))
-            sourceIds.insert(*id);
+    for (const PlannedFile& file : plan.files)
         newNames.push_back({shown(file.output.parent_path()), shown(file.output.filename())});
-    }
     std::map<std::size_t, std::size_t> sharedWith; // a new file and the earlier one it repeats
     for (const auto& [earlier, later] : sharedNewFiles(newNames))
         sharedWith.emplace(later, earlier);
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         const PlannedFile& file = plan.files[i];
         const std::string output = shown(file.output);
-        if (const auto id = fileIdentity(output);
-            (id && sourceIds.count(*id) != 0) || seenSources.count(nameKey(file.output)) != 0) {
+        std::error_code ec;
+        const bool taken = fs::exists(fs::symlink_status(file.output, ec));
+        if ((taken && isSource(output)) || seenSources.count(nameKey(file.output, current)) != 0) {
             plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
                                      " would replace a source file");
             continue;
@@ -193,8 +212,7 @@ Plan planRemap(const PlanRequest& request) {
                                      " would both be written to " + output);
             continue;
         }
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(file.output, ec)))
+        if (taken)
             plan.conflicts.push_back(output + ": the new file of " + shown(file.source) +
                                      " would replace a file that exists");
     }

@@ -21,14 +21,6 @@ conv::NoteTable noteTable(const NoteRules& rules, ChannelMask channels) {
     return table;
 }
 
-NoteCounts NoteRemapper::remappedOnly(const NoteCounts& counts) const {
-    NoteCounts out{};
-    for (std::size_t c = 0; c < counts.size(); ++c)
-        if ((channels_ >> c & 1u) != 0)
-            out[c] = counts[c];
-    return out;
-}
-
 std::array<std::uint32_t, 16> NoteRemapper::otherChannels() const {
     std::array<std::uint32_t, 16> out{};
     const NoteCounts& all = writer_.notes();

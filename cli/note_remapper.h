@@ -42,16 +42,15 @@ public:
 
     // Note-on and note-off events whose note text changed (no new file when there are none).
     std::uint64_t changes() const { return writer_.changes(); }
-    // Notes on the remapped channels (the others are all 0).
-    NoteCounts notes() const { return remappedOnly(writer_.notes()); }
-    // Key-pressure events on the remapped channels, by channel and source note.
-    NoteCounts keyPressure() const { return remappedOnly(writer_.keyPressure()); }
+    // Notes on every channel; those of the remapped channels are counted as theirs, the
+    // others in otherChannels().
+    const NoteCounts& allNotes() const { return writer_.notes(); }
+    // Key-pressure events on every channel (those of the remapped channels are theirs).
+    const NoteCounts& allKeyPressure() const { return writer_.keyPressure(); }
     // Notes on the channels left as they are, by channel.
     std::array<std::uint32_t, 16> otherChannels() const;
 
 private:
-    NoteCounts remappedOnly(const NoteCounts& counts) const;
-
     conv::NoteMapWriter writer_;
     ChannelMask channels_;
 };

@@ -17,13 +17,22 @@ namespace tonalis::cli {
 
 namespace {
 
-std::vector<NoteCount> nonZero(const NoteCounts& counts) {
+// The non-zero counts of the remapped channels.
+std::vector<NoteCount> nonZero(const NoteCounts& counts, ChannelMask channels) {
     std::vector<NoteCount> out;
-    for (std::size_t c = 0; c < counts.size(); ++c)
-        for (std::size_t n = 0; n < counts[c].size(); ++n)
-            if (counts[c][n] != 0)
-                out.push_back(
-                    {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(n), counts[c][n]});
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        if ((channels >> c & 1u) == 0)
+            continue;
+        const auto& row = counts[c];
+        for (std::size_t n = 0; n < row.size(); n += 4) {
+            if ((row[n] | row[n + 1] | row[n + 2] | row[n + 3]) == 0)
+                continue;
+            for (std::size_t k = n; k < n + 4; ++k)
+                if (row[k] != 0)
+                    out.push_back(
+                        {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(k), row[k]});
+        }
+    }
     return out;
 }
 
@@ -56,7 +65,11 @@ std::string failureText(const Failure& failure) {
 
 FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
                       ChannelMask channels, conv::Output& out) {
-    const conv::NoteTable table = noteTable(rules, channels);
+    return remapBytes(file, noteTable(rules, channels), channels, out);
+}
+
+FileResult remapBytes(std::span<const std::uint8_t> file, const conv::NoteTable& table,
+                      ChannelMask channels, conv::Output& out) {
     NoteRemapper remapper(out, table, channels);
     conv::SmfReadStatus read;
     try {
@@ -76,8 +89,8 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
     }
     result.damaged = !result.warnings.empty();
     result.changes = remapper.changes();
-    result.notes = nonZero(remapper.notes());
-    result.keyPressure = nonZero(remapper.keyPressure());
+    result.notes = nonZero(remapper.allNotes(), channels);
+    result.keyPressure = nonZero(remapper.allKeyPressure(), channels);
     result.otherChannels = remapper.otherChannels();
     if (result.changes == 0) {
         result.status = FileStatus::Unchanged;
@@ -120,8 +133,7 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
     // Room for a new file about the size of its source at once: growing on the way would
     // copy what is written and hold both copies for a moment.
     scratch.output.room(scratch.input.size() + 4096);
-    FileResult result =
-        remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
+    FileResult result = remapBytes(scratch.input, scratch.table, settings.channels, scratch.output);
     if (failIfStrict(result, settings.strict)) {
         result.failure->file = shown(file.source);
         return result;
@@ -145,8 +157,9 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
     std::mutex mutex;
     std::condition_variable finished;
 
+    const conv::NoteTable table = noteTable(settings.rules, settings.channels);
     auto work = [&] {
-        Scratch scratch;
+        Scratch scratch{table, {}, {}};
         for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
             try {
                 results[i] = remapFile(files[i], settings, scratch);

@@ -64,10 +64,14 @@ FileResult failed(Failure::What what, std::string reason);
 // complete only when the status is Written.
 FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
                       ChannelMask channels, conv::Output& out);
+// The same with the rules as a table (noteTable of note_remapper.h).
+FileResult remapBytes(std::span<const std::uint8_t> file, const conv::NoteTable& table,
+                      ChannelMask channels, conv::Output& out);
 
 // Buffers that one thread reuses from file to file: memory that is freed and taken again for
 // every file costs more than the work on a small file.
 struct Scratch {
+    const conv::NoteTable& table; // the run's rules
     std::vector<std::uint8_t> input;
     conv::Output output;
 };

@@ -24,6 +24,14 @@ struct NoteFate {
     bool pressureChanges = false;
 };
 
+// A row of channel events a reader hands over as bytes (NoteMapWriter::channelRun).
+struct ChannelRun {
+    const std::uint8_t* at;  // the first byte of an event; then the first byte not taken
+    const std::uint8_t* end; // the end of the track
+    std::uint64_t time;      // the time of the event before; then of the last taken
+    std::uint8_t status;     // the running status, 0 for none; then that of the last taken
+};
+
 // Per channel (from 0) and source note.
 using NoteTable = std::array<std::array<NoteFate, 128>, 16>;
 using NoteTally = std::array<std::array<std::uint32_t, 128>, 16>;
@@ -55,24 +63,11 @@ public:
         }
     }
 
-    std::uint64_t runningEvents(std::uint8_t status, std::uint64_t time, const std::uint8_t* bytes,
-                                std::size_t count) override {
-        const unsigned kind = status >> 4;
-        if (kind < 0x8 || kind > 0xA)
-            return writer_.runningEvents(status, time, bytes, count);
-        for (std::size_t i = 0; i < count; ++i, bytes += 3) {
-            time += bytes[0];
-            if (const auto moved = note(status, bytes[1], bytes[2])) {
-                Event out;
-                out.time = time;
-                out.status = status;
-                out.data1 = static_cast<std::uint8_t>(moved - 1);
-                out.data2 = bytes[2];
-                writer_.channelEvent(out);
-            }
-        }
-        return time;
-    }
+    // Takes the channel events from r.at on, each a step, a status byte (or none, under the
+    // running status r.status when that is not 0) and its data bytes, and stops before
+    // anything else (a meta or sysex event, a bad byte, a step longer than four bytes, fewer
+    // than 7 bytes left): the reader goes on from there. The same as passing each to event().
+    void channelRun(ChannelRun& r);
 
     // Kept events that count as a change (NoteFate).
     std::uint64_t changes() const { return changes_; }
@@ -102,5 +97,132 @@ private:
     NoteTally notes_{};
     NoteTally keyPressure_{};
 };
+
+inline void NoteMapWriter::channelRun(ChannelRun& r) {
+    // The longest event taken: a four-byte step, a status byte and two data bytes.
+    constexpr std::ptrdiff_t kLongest = 7;
+    // Events written between two asks for room in the output.
+    constexpr int kBlock = 256;
+    SmfWriter& w = writer_;
+    if (r.end - r.at < kLongest || !w.open_ || w.options_.everyStatus) {
+        return;
+    }
+    // Kept in locals: the bytes written through `out` could otherwise be any member.
+    const NoteTable& table = table_;
+    NoteTally& notes = notes_;
+    NoteTally& pressure = keyPressure_;
+    std::uint64_t changes = changes_;
+    const std::uint8_t* p = r.at;
+    const std::uint8_t* const last = r.end - kLongest;
+    std::uint64_t time = r.time;
+    std::uint64_t lastOut = w.last_;
+    unsigned running = r.status;
+    unsigned runningOut = w.running_;
+    std::size_t events = w.events_;
+    bool stopped = false;
+    while (!stopped && p <= last) {
+        char* out = w.out_.room(kBlock * kLongest);
+        for (int n = 0; n < kBlock; ++n) {
+            if (p > last) {
+                stopped = true;
+                break;
+            }
+            std::uint32_t step = p[0];
+            const std::uint8_t* q = p + 1;
+            if (step >= 0x80) {
+                step &= 0x7Fu;
+                for (int length = 1;; ++length) {
+                    if (length == 4) {
+                        stopped = true; // longer than four bytes: the reader's to tell
+                        break;
+                    }
+                    const unsigned b = *q++;
+                    step = (step << 7) | (b & 0x7Fu);
+                    if (b < 0x80) {
+                        break;
+                    }
+                }
+                if (stopped) {
+                    break;
+                }
+            }
+            unsigned status = *q;
+            if (status < 0x80) {
+                if (running == 0) {
+                    stopped = true;
+                    break;
+                }
+                status = running;
+            } else if (status >= 0xF0) {
+                stopped = true;
+                break;
+            } else {
+                ++q;
+            }
+            const bool two = (status & 0xE0u) != 0xC0u; // Cn and Dn have one data byte
+            unsigned note = q[0];
+            const unsigned velocity = two ? q[1] : 0;
+            if ((note | velocity) >= 0x80) {
+                stopped = true;
+                break;
+            }
+            p = q + (two ? 2 : 1);
+            running = status;
+            time += step;
+            const unsigned kind = status >> 4;
+            if (kind - 0x8u <= 0x2u) {
+                const unsigned channel = status & 0x0Fu;
+                notes[channel][note] += (kind == 0x9 && velocity > 0) ? 1 : 0;
+                pressure[channel][note] += kind == 0xA ? 1 : 0;
+                const NoteFate& fate = table[channel][note];
+                if (!fate.kept) {
+                    continue;
+                }
+                changes += (kind == 0xA ? fate.pressureChanges : fate.noteChanges) ? 1 : 0;
+                note = fate.target;
+            }
+            std::uint64_t gap = time - lastOut;
+            if (gap < 0x80) {
+                *out++ = static_cast<char>(gap);
+            } else if (gap <= kMaxVlq) {
+                int shift = gap >= (1u << 21) ? 21 : gap >= (1u << 14) ? 14 : 7;
+                for (; shift > 0; shift -= 7) {
+                    *out++ = static_cast<char>(0x80 | ((gap >> shift) & 0x7F));
+                }
+                *out++ = static_cast<char>(gap & 0x7F);
+            } else {
+                // A step too long for a MIDI file: the writer refuses it, with its place.
+                w.out_.advance(out);
+                w.last_ = lastOut;
+                w.running_ = static_cast<std::uint8_t>(runningOut);
+                w.events_ = events;
+                Event e;
+                e.time = time;
+                e.status = static_cast<std::uint8_t>(status);
+                e.data1 = static_cast<std::uint8_t>(note);
+                e.data2 = static_cast<std::uint8_t>(velocity);
+                w.event(e, {});
+            }
+            if (status != runningOut) {
+                *out++ = static_cast<char>(status);
+                runningOut = status;
+            }
+            *out++ = static_cast<char>(note);
+            if (two) {
+                *out++ = static_cast<char>(velocity);
+            }
+            lastOut = time;
+            ++events;
+        }
+        w.out_.advance(out);
+    }
+    w.last_ = lastOut;
+    w.running_ = static_cast<std::uint8_t>(runningOut);
+    w.events_ = events;
+    changes_ = changes;
+    r.at = p;
+    r.time = time;
+    r.status = static_cast<std::uint8_t>(running);
+}
 
 } // namespace tonalis::conv

@@ -210,6 +210,20 @@ private:
         std::uint8_t running = 0;
         bool runningInterrupted = false; // a meta or sysex event came after the last status
         while (!t.atEnd()) {
+            if constexpr (requires(ChannelRun & r) { out_.channelRun(r); }) {
+                // A handler that takes the plain channel events as bytes: as many as it can.
+                const std::uint8_t* const first = t.peek();
+                ChannelRun run{first, first + t.left(), time,
+                               runningInterrupted ? std::uint8_t{0} : running};
+                out_.channelRun(run);
+                if (run.at != first) {
+                    t.skip(static_cast<std::size_t>(run.at - first));
+                    time = run.time;
+                    running = run.status;
+                    runningInterrupted = false;
+                    continue;
+                }
+            }
             // The commonest events first: each a one-byte step and the data bytes of a
             // channel event under running status, with no meta or sysex event since the
             // status. A row of them goes to the handler at once.

@@ -130,37 +130,6 @@ void SmfWriter::event(const Event& e, std::span<const std::uint8_t> payload) {
     running_ = 0;
 }
 
-std::uint64_t SmfWriter::runningEvents(std::uint8_t status, std::uint64_t time,
-                                       const std::uint8_t* bytes, std::size_t count) {
-    if (count == 0) {
-        return time;
-    }
-    const std::size_t stride = channelDataBytes(status) == 2 ? 3 : 2;
-    Event first;
-    first.time = time + bytes[0];
-    first.status = status;
-    first.data1 = bytes[1];
-    first.data2 = stride == 3 ? bytes[2] : 0;
-    channelEvent(first);
-    time = first.time;
-    bytes += stride;
-    --count;
-    if (options_.everyStatus) {
-        return SmfHandler::runningEvents(status, time, bytes, count);
-    }
-    // Now under running status `status` with no step pending.
-    const std::size_t length = count * stride;
-    char* p = out_.room(length);
-    std::memcpy(p, bytes, length);
-    out_.advance(p + length);
-    for (std::size_t i = 0; i < length; i += stride) {
-        time += bytes[i];
-    }
-    last_ = time;
-    events_ += count;
-    return time;
-}
-
 void SmfWriter::endTrack() {
     const std::uint64_t length = out_.size() - trackAt_ - 8;
     if (length > 0xFFFFFFFFu) {

@@ -61,12 +61,9 @@ public:
         SmfWriter::event(e, {});
     }
 
-    // After the first event, which may need its status byte or a longer step, the rest of
-    // the row is written as it comes: the same bytes.
-    std::uint64_t runningEvents(std::uint8_t status, std::uint64_t time, const std::uint8_t* bytes,
-                                std::size_t count) override;
-
 private:
+    friend class NoteMapWriter; // writes its rows of channel events in place
+
     [[noreturn]] void refuse(const char* what) const;
     void endTrack();
 
