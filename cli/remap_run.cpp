@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -152,25 +153,52 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
                                  const RemapSettings& settings,
                                  const std::function<void(std::size_t done)>& progress) {
     std::vector<FileResult> results(files.size());
+    runRemap(
+        files, settings,
+        [&](std::size_t index, FileResult&& result) { results[index] = std::move(result); },
+        progress);
+    return results;
+}
+
+void runRemap(const std::vector<PlannedFile>& files, const RemapSettings& settings,
+              const FinishedFile& finished, const std::function<void(std::size_t done)>& progress) {
+    // Results done before an earlier file wait here until it is done.
+    std::mutex order;
+    std::map<std::size_t, FileResult> waiting;
+    std::size_t told = 0;
+    auto tell = [&](std::size_t i, FileResult&& result) {
+        std::lock_guard lock(order);
+        if (i != told) {
+            waiting.emplace(i, std::move(result));
+            return;
+        }
+        finished(i, std::move(result));
+        for (++told; !waiting.empty() && waiting.begin()->first == told; ++told) {
+            finished(told, std::move(waiting.begin()->second));
+            waiting.erase(waiting.begin());
+        }
+    };
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::mutex mutex;
-    std::condition_variable finished;
+    std::condition_variable allDone;
 
     const conv::NoteTable table = noteTable(settings.rules, settings.channels);
     auto work = [&] {
         Scratch scratch{table, {}, {}};
         for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+            FileResult result;
             try {
-                results[i] = remapFile(files[i], settings, scratch);
+                result = remapFile(files[i], settings, scratch);
             } catch (const std::bad_alloc&) {
-                results[i] = failed(Failure::What::Unexpected, "not enough memory");
+                result = failed(Failure::What::Unexpected, "not enough memory");
             } catch (const std::exception& e) {
-                results[i] = failed(Failure::What::Unexpected, e.what());
+                result = failed(Failure::What::Unexpected, e.what());
             }
+            tell(i, std::move(result));
             if (done.fetch_add(1) + 1 == files.size()) {
                 std::lock_guard lock(mutex);
-                finished.notify_all();
+                allDone.notify_all();
             }
         }
     };
@@ -185,7 +213,7 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
         work();
     } else {
         std::unique_lock lock(mutex);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(200),
+        while (!allDone.wait_for(lock, std::chrono::milliseconds(200),
                                   [&] { return done.load() == files.size(); })) {
             lock.unlock();
             progress(done.load());
@@ -196,7 +224,6 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
         t.join();
     if (progress)
         progress(files.size());
-    return results;
 }
 
 } // namespace tonalis::cli

@@ -93,8 +93,16 @@ bool failIfStrict(FileResult& result, bool strict);
 // new file.
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch);
 
-// Runs every file of the plan. `progress` is called from the calling thread now and then with
-// the number of files done, and once more at the end.
+// Runs every file of the plan. `finished` receives each file's index and result in the order
+// of the plan as soon as that file and those before it are done, one call at a time (from any
+// of the threads), so that nothing of a file need be kept once it is told. `progress` is
+// called from the calling thread now and then with the number of files done, and once more at
+// the end.
+using FinishedFile = std::function<void(std::size_t index, FileResult&& result)>;
+void runRemap(const std::vector<PlannedFile>& files, const RemapSettings& settings,
+              const FinishedFile& finished,
+              const std::function<void(std::size_t done)>& progress = {});
+// The same, with every result kept, in the order of the plan.
 std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
                                  const RemapSettings& settings,
                                  const std::function<void(std::size_t done)>& progress = {});
