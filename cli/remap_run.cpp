@@ -214,7 +214,7 @@ void runRemap(const std::vector<PlannedFile>& files, const RemapSettings& settin
     } else {
         std::unique_lock lock(mutex);
         while (!allDone.wait_for(lock, std::chrono::milliseconds(200),
-                                  [&] { return done.load() == files.size(); })) {
+                                 [&] { return done.load() == files.size(); })) {
             lock.unlock();
             progress(done.load());
             lock.lock();
