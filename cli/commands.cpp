@@ -16,10 +16,12 @@
 #include "remap_report.h"
 #include "remap_run.h"
 #include "stream_remap.h"
+#include "whole_files.h"
 #include "work_folder.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace tonalis::cli {
@@ -193,33 +195,48 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     settings.strict = options.strict;
     settings.jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
 
-    std::vector<FileResult> results;
+    // What is kept of each file as it finishes, in the order of the plan: the totals, the
+    // words on failed and damaged files, a few bytes for its --verbose line, its report entry
+    // in a temporary file.
+    const bool verbose = streams.messages == Messages::Verbose;
+    bool failed = !plan.unsearched.empty();
+    RemapTotals counted;
+    std::vector<std::string> fileMessages;
+    std::vector<FileFacts> facts;
+    std::optional<ReportEntries> entries;
+    if (options.report)
+        entries.emplace();
+    auto finished = [&](std::size_t i, FileResult&& result) {
+        failed = failed || result.status == FileStatus::Failed;
+        if (const std::string message = fileMessage(result); !message.empty())
+            fileMessages.push_back(shown(plan.files[i].source) + ": " + message);
+        addToTotals(counted, result, settings.rules);
+        if (verbose)
+            facts.push_back(factsOf(result, settings.rules));
+        if (entries)
+            entries->add(fileEntry(plan.files[i], result, settings.rules, options.dryRun));
+    };
     if (piped) {
-        results.push_back(remapStandardInput(settings));
+        finished(0, remapStandardInput(settings));
     } else if (streams.messages == Messages::Quiet) {
-        results = runRemap(plan.files, settings);
+        runRemap(plan.files, settings, finished);
     } else {
         Progress progress(plan.files.size(), streams.err, streams.progressOnTerminal);
-        results = runRemap(plan.files, settings, [&](std::size_t done) { progress.update(done); });
+        runRemap(plan.files, settings, finished, [&](std::size_t done) { progress.update(done); });
         progress.finish();
     }
 
-    bool failed = !plan.unsearched.empty();
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        failed = failed || results[i].status == FileStatus::Failed;
-        if (const std::string message = fileMessage(results[i]); !message.empty())
-            say(streams.err, shown(plan.files[i].source) + ": " + message);
-    }
-    if (streams.messages == Messages::Verbose)
-        for (std::size_t i = 0; i < results.size(); ++i)
-            std::fprintf(
-                messages, "%s\n",
-                fileLine(plan.files[i], results[i], settings.rules, options.dryRun).c_str());
+    for (const std::string& message : fileMessages)
+        say(streams.err, message);
+    if (verbose)
+        for (std::size_t i = 0; i < facts.size(); ++i)
+            std::fprintf(messages, "%s\n",
+                         fileLine(plan.files[i], facts[i], options.dryRun).c_str());
     if (streams.messages != Messages::Quiet) {
-        RemapTotals counted = totals(results, settings.rules);
-        counted.foldersNotSearched = plan.unsearched.size();
-        counted.appleDoubleSkipped = plan.appleDoubleSkipped;
-        std::fprintf(messages, "%s\n", summaryLine(counted, options.dryRun).c_str());
+        RemapTotals shownTotals = counted;
+        shownTotals.foldersNotSearched = plan.unsearched.size();
+        shownTotals.appleDoubleSkipped = plan.appleDoubleSkipped;
+        std::fprintf(messages, "%s\n", summaryLine(shownTotals, options.dryRun).c_str());
         if (const std::string hint = leftOutHint(plan.subFoldersLeftOut); !hint.empty())
             say(streams.err, hint);
     }
@@ -234,17 +251,26 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
         for (const Plan::LeftOut& folder : plan.subFoldersLeftOut)
             context.subFoldersNotSearched.push_back({folder.folder, folder.subFolders});
         context.appleDoubleSkipped = plan.appleDoubleSkipped;
-        const std::string text =
-            reportText(remapReport(context, plan.files, results, settings.rules));
+        if (!entries->complete()) {
+            say(streams.err, "cannot write the report: its entries could not be kept in a "
+                             "temporary file");
+            return refused ? 2 : 1;
+        }
         if (reportToStdout) {
-            if (std::fwrite(text.data(), 1, text.size(), streams.out) != text.size() ||
-                std::fflush(streams.out) != 0) {
+            bool written = true;
+            entries->write(context, counted, [&](std::string_view piece) {
+                written = written &&
+                          std::fwrite(piece.data(), 1, piece.size(), streams.out) == piece.size();
+            });
+            if (!written || std::fflush(streams.out) != 0) {
                 say(streams.err, "cannot write the report to standard output");
                 return refused ? 2 : 1;
             }
         } else {
             try {
-                writeFile(*options.report, text);
+                writeFilePieces(*options.report, [&](const ByteSink& sink) {
+                    entries->write(context, counted, sink);
+                });
             } catch (const std::exception& e) {
                 say(streams.err, std::string("cannot write the report: ") + e.what());
                 return refused ? 2 : 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace tonalis::cli {
@@ -20,11 +21,17 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
-// The key under which the file system finds a path: absolute and normal, and in one letter
-// case where the file system ignores it.
-std::string nameKey(const fs::path& p) {
+// The key under which the file system finds a path: absolute (from `current`, the working
+// folder asked once) and normal, and in one letter case where the file system ignores it.
+std::string nameKey(const fs::path& p, const fs::path& current) {
     std::error_code ec;
-    fs::path full = fs::absolute(p, ec);
+    fs::path full;
+    if (p.is_absolute())
+        full = p;
+    else if (!p.has_root_name() && !current.empty())
+        full = current / p;
+    else
+        full = fs::absolute(p, ec);
     if (ec)
         full = p;
     std::string key = shown(full.lexically_normal());
@@ -59,10 +66,12 @@ Plan planRemap(const PlanRequest& request) {
     }
     if (!plan.errors.empty())
         return plan;
+    std::error_code noFolder;
+    const fs::path current = fs::current_path(noFolder);
     std::set<std::string> seenSources;
     std::set<std::string> skipped; // AppleDouble files
     auto add = [&](const fs::path& source, const fs::path& relative) {
-        if (!seenSources.insert(nameKey(source)).second)
+        if (!seenSources.insert(nameKey(source, current)).second)
             return; // named twice: read once
         const fs::path folder =
             request.outFolder ? *request.outFolder / relative.parent_path() : source.parent_path();
@@ -90,7 +99,7 @@ Plan planRemap(const PlanRequest& request) {
             if (walk.subFoldersLeftOut != 0)
                 plan.subFoldersLeftOut.push_back({argument, walk.subFoldersLeftOut});
             for (const fs::path& relative : walk.appleDouble)
-                skipped.insert(nameKey(path / relative));
+                skipped.insert(nameKey(path / relative, current));
         } else if (!fs::exists(path, ec)) {
             plan.errors.push_back(argument + ": no such file or folder");
         } else if (!isRegular(path)) {
@@ -99,7 +108,7 @@ Plan planRemap(const PlanRequest& request) {
             plan.errors.push_back(
                 argument + ": not a MIDI file (its name does not end in .mid, .midi or .kar)");
         } else if (isAppleDoubleName(shown(path.filename()))) {
-            skipped.insert(nameKey(path));
+            skipped.insert(nameKey(path, current));
         } else {
             add(path, path.filename());
         }
@@ -110,31 +119,43 @@ Plan planRemap(const PlanRequest& request) {
 
     // New files compared with the sources and with each other as the file system compares
     // names: a source by its identity on disk, new files by the rule the window's run applies.
-    std::map<FileIdentity, std::size_t> sourceIds;
+    // Only a name that is taken can be a source under another name: the sources' identities
+    // are asked for when one is.
+    std::optional<std::map<FileIdentity, std::size_t>> sourceIds;
+    auto sourceWithId = [&](const FileIdentity& id) -> std::optional<std::size_t> {
+        if (!sourceIds) {
+            sourceIds.emplace();
+            for (std::size_t i = 0; i < plan.files.size(); ++i)
+                if (const auto sourceId = fileIdentity(shown(plan.files[i].source)))
+                    sourceIds->emplace(*sourceId, i);
+        }
+        const auto at = sourceIds->find(id);
+        return at == sourceIds->end() ? std::nullopt : std::optional<std::size_t>(at->second);
+    };
     std::map<std::string, std::size_t> sourceKeys;
     std::vector<NewFileName> newNames;
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         const PlannedFile& file = plan.files[i];
-        if (const auto id = fileIdentity(shown(file.source)))
-            sourceIds.emplace(*id, i);
-        sourceKeys.emplace(nameKey(file.source), i);
+        sourceKeys.emplace(nameKey(file.source, current), i);
         newNames.push_back({shown(file.output.parent_path()), shown(file.output.filename())});
     }
-    // The source at a new file's place, if any (a link to a source counts as the source), and
-    // whether the new file's name is another source's own (no link between them): an earlier
-    // run's new file found as a source.
+    // Whether anything stands at a new file's place (a dangling link too), the source there, if
+    // any (a link to a source counts as the source), and whether the new file's name is another
+    // source's own (no link between them): an earlier run's new file found as a source.
+    std::vector<bool> taken(plan.files.size());
     std::vector<std::optional<std::size_t>> sourceAt(plan.files.size());
     std::vector<bool> earlier(plan.files.size());
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         const PlannedFile& file = plan.files[i];
         std::error_code ec;
-        if (const auto at = sourceKeys.find(nameKey(file.output)); at != sourceKeys.end()) {
+        taken[i] = fs::exists(fs::symlink_status(file.output, ec));
+        if (const auto at = sourceKeys.find(nameKey(file.output, current));
+            at != sourceKeys.end()) {
             sourceAt[i] = at->second;
             earlier[i] = at->second != i;
-        } else if (const auto id = fileIdentity(shown(file.output));
-                   id && sourceIds.count(*id) != 0) {
-            sourceAt[i] = sourceIds.at(*id);
-            earlier[i] = *sourceAt[i] != i && !fs::is_symlink(file.output, ec);
+        } else if (const auto id = taken[i] ? fileIdentity(shown(file.output)) : std::nullopt) {
+            if ((sourceAt[i] = sourceWithId(*id)))
+                earlier[i] = *sourceAt[i] != i && !fs::is_symlink(file.output, ec);
         }
     }
     // Skipping, a source that another source's new file names is an earlier run's new file.
@@ -192,8 +213,7 @@ Plan planRemap(const PlanRequest& request) {
             refuseShared(at->second, i);
             continue;
         }
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(file.output, ec)))
+        if (!taken[i])
             continue; // nothing there, not even a dangling link
         switch (request.existing) {
         case Existing::Refuse:

@@ -2,32 +2,33 @@
 
 namespace tonalis::cli {
 
-void NoteRemapper::event(const conv::Event& e, std::span<const std::uint8_t> payload) {
-    const int kind = e.status >> 4;
-    const int channel = e.status & 0x0F;
-    const bool noteEvent = e.kind == conv::EventKind::Channel &&
-                           (kind == 0x8 || kind == 0x9 || kind == 0xA) &&
-                           (channels_ >> channel & 1u) != 0;
-    const bool noteOn = e.kind == conv::EventKind::Channel && kind == 0x9 && e.data2 > 0;
-    if (!noteEvent) {
-        if (noteOn)
-            ++otherChannels_[static_cast<std::size_t>(channel)];
-        out_.event(e, payload);
-        return;
+conv::NoteTable noteTable(const NoteRules& rules, ChannelMask channels) {
+    conv::NoteTable table;
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        const bool remapped = (channels >> c & 1u) != 0;
+        for (std::size_t n = 0; n < table[c].size(); ++n) {
+            conv::NoteFate& fate = table[c][n];
+            if (!remapped) {
+                fate = {static_cast<std::uint8_t>(n), true, false, false};
+                continue;
+            }
+            const NoteRule& rule = rules[n];
+            fate = {rule.target, rule.kept,
+                    rule.kept && rule.changes && countsAsChange(NoteRecord::NoteOnOff),
+                    rule.kept && rule.changes && countsAsChange(NoteRecord::KeyPressure)};
+        }
     }
-    if (noteOn)
-        ++notes_[static_cast<std::size_t>(channel)][e.data1];
-    else if (kind == 0xA)
-        ++keyPressure_[static_cast<std::size_t>(channel)][e.data1];
-    const NoteRule& rule = rules_[e.data1];
-    if (!rule.kept)
-        return;
-    if (rule.changes &&
-        countsAsChange(kind == 0xA ? NoteRecord::KeyPressure : NoteRecord::NoteOnOff))
-        ++changes_;
-    conv::Event moved = e;
-    moved.data1 = rule.target;
-    out_.event(moved, payload);
+    return table;
+}
+
+std::array<std::uint32_t, 16> NoteRemapper::otherChannels() const {
+    std::array<std::uint32_t, 16> out{};
+    const NoteCounts& all = writer_.notes();
+    for (std::size_t c = 0; c < all.size(); ++c)
+        if ((channels_ >> c & 1u) == 0)
+            for (std::uint32_t n : all[c])
+                out[c] += n;
+    return out;
 }
 
 } // namespace tonalis::cli

@@ -6,11 +6,14 @@
 //
 // Only the channels in the mask are remapped; events on other channels pass unchanged.
 
+#include "note_map_writer.h"
 #include "note_rules.h"
-#include "smf.h"
+#include "output.h"
+#include "smf_reader.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace tonalis::cli {
 
@@ -20,36 +23,36 @@ inline constexpr ChannelMask kAllChannels = 0xFFFF;
 
 // Notes (note-on events with a velocity above 0) per channel and source note, as they were
 // found; the rules tell what became of them.
-using NoteCounts = std::array<std::array<std::uint32_t, 128>, 16>;
+using NoteCounts = conv::NoteTally;
 
-class NoteRemapper : public conv::SmfHandler {
+// The rules as the writer's table: on a remapped channel each note as its rule says, on the
+// others every note kept as it is.
+conv::NoteTable noteTable(const NoteRules& rules, ChannelMask channels);
+
+class NoteRemapper {
 public:
-    NoteRemapper(conv::SmfHandler& out, const NoteRules& rules, ChannelMask channels)
-        : out_(out), rules_(rules), channels_(channels) {}
+    NoteRemapper(conv::Output& out, const conv::NoteTable& table, ChannelMask channels)
+        : writer_(out, table), channels_(channels) {}
 
-    void header(std::uint16_t format, std::uint16_t division, std::size_t tracks) override {
-        out_.header(format, division, tracks);
+    // Reads the file and writes its new content to the output; throws conv::SmfWriteError for
+    // content a MIDI file cannot hold.
+    conv::SmfReadStatus run(std::span<const std::uint8_t> file) {
+        return conv::readSmf(file, writer_);
     }
-    void startTrack() override { out_.startTrack(); }
-    void event(const conv::Event& e, std::span<const std::uint8_t> payload) override;
-    void finish(std::size_t tracks) override { out_.finish(tracks); }
 
     // Note-on and note-off events whose note text changed (no new file when there are none).
-    std::uint64_t changes() const { return changes_; }
-    const NoteCounts& notes() const { return notes_; }
-    // Key-pressure events on the remapped channels, by channel and source note.
-    const NoteCounts& keyPressure() const { return keyPressure_; }
+    std::uint64_t changes() const { return writer_.changes(); }
+    // Notes on every channel; those of the remapped channels are counted as theirs, the
+    // others in otherChannels().
+    const NoteCounts& allNotes() const { return writer_.notes(); }
+    // Key-pressure events on every channel (those of the remapped channels are theirs).
+    const NoteCounts& allKeyPressure() const { return writer_.keyPressure(); }
     // Notes on the channels left as they are, by channel.
-    const std::array<std::uint32_t, 16>& otherChannels() const { return otherChannels_; }
+    std::array<std::uint32_t, 16> otherChannels() const;
 
 private:
-    conv::SmfHandler& out_;
-    const NoteRules& rules_;
+    conv::NoteMapWriter writer_;
     ChannelMask channels_;
-    std::uint64_t changes_ = 0;
-    NoteCounts notes_{};
-    NoteCounts keyPressure_{};
-    std::array<std::uint32_t, 16> otherChannels_{};
 };
 
 } // namespace tonalis::cli

@@ -32,7 +32,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -53,6 +56,8 @@ struct RemapTotals {
 };
 
 RemapTotals totals(const std::vector<FileResult>& results, const NoteRules& rules);
+// One more file in the totals.
+void addToTotals(RemapTotals& t, const FileResult& result, const NoteRules& rules);
 
 // True for a file that gets no new file because every note on its remapped channels is
 // removed (it has at least one).
@@ -68,6 +73,17 @@ std::string summaryLine(const RemapTotals& t, bool dryRun);
 //   "Song.mid -> Song_x.mid: written; notes 12 moved, 1 removed, 3 kept"
 std::string fileLine(const PlannedFile& file, const FileResult& result, const NoteRules& rules,
                      bool dryRun);
+
+// What a file's line tells, in a few bytes: kept for each file of a run until its end.
+struct FileFacts {
+    FileStatus status = FileStatus::Failed;
+    bool allNotesRemoved = false;
+    bool replaced = false; // written over a file that existed
+    std::uint32_t warnings = 0;
+    std::uint64_t moved = 0, removed = 0, kept = 0; // notes
+};
+FileFacts factsOf(const FileResult& result, const NoteRules& rules);
+std::string fileLine(const PlannedFile& file, const FileFacts& facts, bool dryRun);
 
 struct ReportContext {
     std::string mapPath;
@@ -86,5 +102,33 @@ nlohmann::ordered_json remapReport(const ReportContext& context,
 
 // The report as text; names that are not UTF-8 keep their readable part.
 std::string reportText(const nlohmann::ordered_json& report);
+
+// A file's entry of the report's "files" list.
+nlohmann::ordered_json fileEntry(const PlannedFile& file, const FileResult& result,
+                                 const NoteRules& rules, bool dryRun);
+
+// The report's text made from its files' entries one at a time, as files finish, so that a run
+// holds none of them: they wait in a temporary file (in memory where none can be made).
+class ReportEntries {
+public:
+    ReportEntries();
+    ~ReportEntries();
+    ReportEntries(const ReportEntries&) = delete;
+    ReportEntries& operator=(const ReportEntries&) = delete;
+
+    void add(const nlohmann::ordered_json& entry);
+    // False when an entry could not be kept: the report would miss it.
+    bool complete() const { return !failed_; }
+    // Hands the text to `sink` in pieces: the same text as reportText of remapReport over the
+    // same files.
+    void write(const ReportContext& context, const RemapTotals& totals,
+               const std::function<void(std::string_view)>& sink);
+
+private:
+    std::FILE* spill_ = nullptr;
+    std::string held_; // the entries' text where no temporary file could be made
+    std::size_t count_ = 0;
+    bool failed_ = false;
+};
 
 } // namespace tonalis::cli

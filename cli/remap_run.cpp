@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -17,13 +18,22 @@ namespace tonalis::cli {
 
 namespace {
 
-std::vector<NoteCount> nonZero(const NoteCounts& counts) {
+// The non-zero counts of the remapped channels.
+std::vector<NoteCount> nonZero(const NoteCounts& counts, ChannelMask channels) {
     std::vector<NoteCount> out;
-    for (std::size_t c = 0; c < counts.size(); ++c)
-        for (std::size_t n = 0; n < counts[c].size(); ++n)
-            if (counts[c][n] != 0)
-                out.push_back(
-                    {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(n), counts[c][n]});
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        if ((channels >> c & 1u) == 0)
+            continue;
+        const auto& row = counts[c];
+        for (std::size_t n = 0; n < row.size(); n += 4) {
+            if ((row[n] | row[n + 1] | row[n + 2] | row[n + 3]) == 0)
+                continue;
+            for (std::size_t k = n; k < n + 4; ++k)
+                if (row[k] != 0)
+                    out.push_back(
+                        {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(k), row[k]});
+        }
+    }
     return out;
 }
 
@@ -60,11 +70,15 @@ std::string failureText(const Failure& failure) {
 
 FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
                       ChannelMask channels, conv::Output& out) {
-    conv::SmfWriter writer(out);
-    NoteRemapper remapper(writer, rules, channels);
+    return remapBytes(file, noteTable(rules, channels), channels, out);
+}
+
+FileResult remapBytes(std::span<const std::uint8_t> file, const conv::NoteTable& table,
+                      ChannelMask channels, conv::Output& out) {
+    NoteRemapper remapper(out, table, channels);
     conv::SmfReadStatus read;
     try {
-        read = conv::readSmf(file, remapper);
+        read = remapper.run(file);
     } catch (const conv::SmfWriteError& e) {
         return failed(Failure::What::Invalid,
                       std::string("cannot be written as a MIDI file: ") + e.what());
@@ -80,8 +94,8 @@ FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules
     }
     result.damaged = !result.warnings.empty();
     result.changes = remapper.changes();
-    result.notes = nonZero(remapper.notes());
-    result.keyPressure = nonZero(remapper.keyPressure());
+    result.notes = nonZero(remapper.allNotes(), channels);
+    result.keyPressure = nonZero(remapper.allKeyPressure(), channels);
     result.otherChannels = remapper.otherChannels();
     if (result.changes == 0) {
         result.status = FileStatus::Unchanged;
@@ -131,8 +145,7 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
     // Room for a new file about the size of its source at once: growing on the way would
     // copy what is written and hold both copies for a moment.
     scratch.output.room(scratch.input.size() + 4096);
-    FileResult result =
-        remapBytes(scratch.input, settings.rules, settings.channels, scratch.output);
+    FileResult result = remapBytes(scratch.input, scratch.table, settings.channels, scratch.output);
     if (failIfStrict(result, settings.strict)) {
         result.failure->file = shown(file.source);
         return result;
@@ -155,24 +168,52 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
                                  const RemapSettings& settings,
                                  const std::function<void(std::size_t done)>& progress) {
     std::vector<FileResult> results(files.size());
+    runRemap(
+        files, settings,
+        [&](std::size_t index, FileResult&& result) { results[index] = std::move(result); },
+        progress);
+    return results;
+}
+
+void runRemap(const std::vector<PlannedFile>& files, const RemapSettings& settings,
+              const FinishedFile& finished, const std::function<void(std::size_t done)>& progress) {
+    // Results done before an earlier file wait here until it is done.
+    std::mutex order;
+    std::map<std::size_t, FileResult> waiting;
+    std::size_t told = 0;
+    auto tell = [&](std::size_t i, FileResult&& result) {
+        std::lock_guard lock(order);
+        if (i != told) {
+            waiting.emplace(i, std::move(result));
+            return;
+        }
+        finished(i, std::move(result));
+        for (++told; !waiting.empty() && waiting.begin()->first == told; ++told) {
+            finished(told, std::move(waiting.begin()->second));
+            waiting.erase(waiting.begin());
+        }
+    };
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::mutex mutex;
-    std::condition_variable finished;
+    std::condition_variable allDone;
 
+    const conv::NoteTable table = noteTable(settings.rules, settings.channels);
     auto work = [&] {
-        Scratch scratch;
+        Scratch scratch{table, {}, {}};
         for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+            FileResult result;
             try {
-                results[i] = remapFile(files[i], settings, scratch);
+                result = remapFile(files[i], settings, scratch);
             } catch (const std::bad_alloc&) {
-                results[i] = failed(Failure::What::Unexpected, "not enough memory");
+                result = failed(Failure::What::Unexpected, "not enough memory");
             } catch (const std::exception& e) {
-                results[i] = failed(Failure::What::Unexpected, e.what());
+                result = failed(Failure::What::Unexpected, e.what());
             }
+            tell(i, std::move(result));
             if (done.fetch_add(1) + 1 == files.size()) {
                 std::lock_guard lock(mutex);
-                finished.notify_all();
+                allDone.notify_all();
             }
         }
     };
@@ -187,8 +228,8 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
         work();
     } else {
         std::unique_lock lock(mutex);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(200),
-                                  [&] { return done.load() == files.size(); })) {
+        while (!allDone.wait_for(lock, std::chrono::milliseconds(200),
+                                 [&] { return done.load() == files.size(); })) {
             lock.unlock();
             progress(done.load());
             lock.lock();
@@ -198,7 +239,6 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
         t.join();
     if (progress)
         progress(files.size());
-    return results;
 }
 
 } // namespace tonalis::cli

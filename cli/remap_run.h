@@ -67,10 +67,14 @@ FileResult failed(Failure::What what, std::string reason);
 // complete only when the status is Written.
 FileResult remapBytes(std::span<const std::uint8_t> file, const NoteRules& rules,
                       ChannelMask channels, conv::Output& out);
+// The same with the rules as a table (noteTable of note_remapper.h).
+FileResult remapBytes(std::span<const std::uint8_t> file, const conv::NoteTable& table,
+                      ChannelMask channels, conv::Output& out);
 
 // Buffers that one thread reuses from file to file: memory that is freed and taken again for
 // every file costs more than the work on a small file.
 struct Scratch {
+    const conv::NoteTable& table; // the run's rules
     std::vector<std::uint8_t> input;
     conv::Output output;
 };
@@ -93,8 +97,16 @@ bool failIfStrict(FileResult& result, bool strict);
 // skips or refuses is not read.
 FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch);
 
-// Runs every file of the plan. `progress` is called from the calling thread now and then with
-// the number of files done, and once more at the end.
+// Runs every file of the plan. `finished` receives each file's index and result in the order
+// of the plan as soon as that file and those before it are done, one call at a time (from any
+// of the threads), so that nothing of a file need be kept once it is told. `progress` is
+// called from the calling thread now and then with the number of files done, and once more at
+// the end.
+using FinishedFile = std::function<void(std::size_t index, FileResult&& result)>;
+void runRemap(const std::vector<PlannedFile>& files, const RemapSettings& settings,
+              const FinishedFile& finished,
+              const std::function<void(std::size_t done)>& progress = {});
+// The same, with every result kept, in the order of the plan.
 std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
                                  const RemapSettings& settings,
                                  const std::function<void(std::size_t done)>& progress = {});

@@ -1,6 +1,7 @@
 #include "smf_reader.h"
 
 #include "byte_cursor.h"
+#include "note_map_writer.h"
 #include "smf_model.h"
 #include "warning_list.h"
 
@@ -42,9 +43,10 @@ std::string bytes(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
-class Reader {
+// `Handler`: SmfHandler for any handler, or a final one whose calls the compiler can inline.
+template <class Handler> class Reader {
 public:
-    Reader(std::span<const std::uint8_t> file, SmfHandler& out) : file_(file), out_(out) {}
+    Reader(std::span<const std::uint8_t> file, Handler& out) : file_(file), out_(out) {}
 
     SmfReadStatus run() {
         SmfReadStatus r;
@@ -208,6 +210,20 @@ private:
         std::uint8_t running = 0;
         bool runningInterrupted = false; // a meta or sysex event came after the last status
         while (!t.atEnd()) {
+            if constexpr (requires(ChannelRun & r) { out_.channelRun(r); }) {
+                // A handler that takes the plain channel events as bytes: as many as it can.
+                const std::uint8_t* const first = t.peek();
+                ChannelRun run{first, first + t.left(), time,
+                               runningInterrupted ? std::uint8_t{0} : running};
+                out_.channelRun(run);
+                if (run.at != first) {
+                    t.skip(static_cast<std::size_t>(run.at - first));
+                    time = run.time;
+                    running = run.status;
+                    runningInterrupted = false;
+                    continue;
+                }
+            }
             // The commonest events first: each a one-byte step and the data bytes of a
             // channel event under running status, with no meta or sysex event since the
             // status. A row of them goes to the handler at once.
@@ -317,14 +333,18 @@ private:
     }
 
     std::span<const std::uint8_t> file_;
-    SmfHandler& out_;
+    Handler& out_;
     WarningList warnings_;
 };
 
 } // namespace
 
 SmfReadStatus readSmf(std::span<const std::uint8_t> file, SmfHandler& out) {
-    return Reader(file, out).run();
+    return Reader<SmfHandler>(file, out).run();
+}
+
+SmfReadStatus readSmf(std::span<const std::uint8_t> file, NoteMapWriter& out) {
+    return Reader<NoteMapWriter>(file, out).run();
 }
 
 SmfReadResult readSmf(std::span<const std::uint8_t> file) {

@@ -28,6 +28,9 @@ struct SmfReadStatus {
 
 // Passes the file's content to `out`, ending with out.finish() unless there is an error.
 SmfReadStatus readSmf(std::span<const std::uint8_t> file, SmfHandler& out);
+// The same, with the calls to a NoteMapWriter made in place (note_map_writer.h).
+class NoteMapWriter;
+SmfReadStatus readSmf(std::span<const std::uint8_t> file, NoteMapWriter& out);
 
 struct SmfReadResult {
     Smf smf;

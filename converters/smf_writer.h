@@ -38,14 +38,17 @@ public:
     void event(const Event& e, std::span<const std::uint8_t> payload) override;
     void finish(std::size_t tracks) override;
 
-    // The same as event(e, {}) for a channel event: the common case, a short step under
-    // running status, without a call.
+    // The same as event(e, {}) for a channel event: the common case, a short step, without
+    // a call.
     void channelEvent(const Event& e) {
-        if (e.kind == EventKind::Channel && e.status == running_ && running_ != 0 &&
-            e.time >= last_ && e.time - last_ < 0x80 && e.data1 < 0x80 && e.data2 < 0x80 && open_ &&
-            !options_.everyStatus) {
-            char* p = out_.room(3);
+        if (e.kind == EventKind::Channel && open_ && e.time >= last_ && e.time - last_ < 0x80 &&
+            e.status >= 0x80 && e.status < 0xF0 && e.data1 < 0x80 && e.data2 < 0x80) {
+            char* p = out_.room(4);
             *p++ = static_cast<char>(e.time - last_);
+            if (e.status != running_ || options_.everyStatus) {
+                *p++ = static_cast<char>(e.status);
+                running_ = e.status;
+            }
             *p++ = static_cast<char>(e.data1);
             if (channelDataBytes(e.status) == 2) {
                 *p++ = static_cast<char>(e.data2);
@@ -59,6 +62,8 @@ public:
     }
 
 private:
+    friend class NoteMapWriter; // writes its rows of channel events in place
+
     [[noreturn]] void refuse(const char* what) const;
     void endTrack();
 

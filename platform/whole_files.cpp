@@ -394,16 +394,24 @@ std::optional<Failure> writeNewFile(const std::string& path, std::string_view by
     const fs::path target = pathFromUtf8(path);
     const fs::path folder = folderOf(target);
     std::error_code ec;
+#ifdef __linux__
+    // The folder is made when the first try finds none: most new files go where one is.
+    int unnamed = writeUnnamed(folder, target, bytes);
+    if (unnamed == ENOENT || unnamed == ENOTDIR) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            return failure(Failure::What::NoFolder, path, ec.message());
+        unnamed = writeUnnamed(folder, target, bytes);
+    }
+    if (unnamed != -1) {
+        if (unnamed == 0)
+            return std::nullopt;
+        return failedNewFile(path, unnamed);
+    }
+#endif
     fs::create_directories(folder, ec);
     if (ec)
         return failure(Failure::What::NoFolder, path, ec.message());
-#ifdef __linux__
-    if (const int error = writeUnnamed(folder, target, bytes); error != -1) {
-        if (error == 0)
-            return std::nullopt;
-        return failedNewFile(path, error);
-    }
-#endif
     fs::path temporary;
     errno = 0;
     const int fd = temporaries::createNew(folder, temporary);
