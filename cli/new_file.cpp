@@ -37,9 +37,24 @@ std::string wholeFileText(const Failure& failure) {
     return "cannot write: " + failure.reason;
 }
 
+std::optional<Failure> writeNewFile(const std::filesystem::path& path, const FileFiller& fill) {
+    return tonalis::writeNewFileFrom(pathText(path), fill);
+}
+
 std::optional<Failure> replaceFile(const std::filesystem::path& path, std::string_view bytes) {
     try {
         writeFile(pathText(path), bytes, FileReplacement::InOneStep);
+    } catch (const FileError& e) {
+        Failure failure = e.failure();
+        failure.what = Failure::What::Unreplaced;
+        return failure;
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> replaceFile(const std::filesystem::path& path, const FileFiller& fill) {
+    try {
+        writeFileFrom(pathText(path), fill, FileReplacement::InOneStep);
     } catch (const FileError& e) {
         Failure failure = e.failure();
         failure.what = Failure::What::Unreplaced;

@@ -3,6 +3,7 @@
 // whole_files.h), and what it says when that fails.
 
 #include "failure.h"
+#include "whole_files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,5 +34,10 @@ std::string wholeFileText(const Failure& failure);
 // a fresh file that then takes the name in one rename. None, or why the file was not replaced
 // (Unreplaced; the old file is left as it was then).
 std::optional<Failure> replaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The same two for bytes that `fill` writes into the fresh file as they come (whole_files.h:
+// FileFiller); a file the filler does not keep is neither made nor replaces anything.
+std::optional<Failure> writeNewFile(const std::filesystem::path& path, const FileFiller& fill);
+std::optional<Failure> replaceFile(const std::filesystem::path& path, const FileFiller& fill);
 
 } // namespace tonalis::cli

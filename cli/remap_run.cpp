@@ -128,19 +128,10 @@ bool failIfStrict(FileResult& result, bool strict) {
     return true;
 }
 
-FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
-    if (file.action == OutputAction::Skip || file.action == OutputAction::Earlier ||
-        file.action == OutputAction::Refused) {
-        FileResult untouched;
-        untouched.status =
-            file.action == OutputAction::Refused ? FileStatus::Refused : FileStatus::Skipped;
-        return untouched;
-    }
-    if (auto unread = readWholeFile(file.source, scratch.input)) {
-        FileResult result;
-        result.failure = std::move(unread);
-        return result;
-    }
+namespace {
+
+// A file's remap into memory, written in one go when a note changed.
+FileResult remapHeld(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
     scratch.output.clear();
     // Room for a new file about the size of its source at once: growing on the way would
     // copy what is written and hold both copies for a moment.
@@ -162,6 +153,58 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
         }
     }
     return result;
+}
+
+// A large file's remap written into the new file as it comes, instead of whole into memory
+// first: the new file takes its name only when it is written (a note changed, and the strict
+// rule did not refuse it), else it is left without one.
+FileResult remapStreamed(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
+    FileResult result;
+    bool remapped = false;
+    const FileFiller fill = [&](std::FILE* into) {
+        remapped = true;
+        conv::Output out(into);
+        result = remapBytes(scratch.input, scratch.table, settings.channels, out);
+        if (failIfStrict(result, settings.strict))
+            result.failure->file = shown(file.source);
+        Filled filled;
+        filled.keep = result.status == FileStatus::Written;
+        if (filled.keep && !out.flush())
+            filled.error = out.error();
+        return filled;
+    };
+    const bool replaces = file.action == OutputAction::Replace;
+    auto unwritten = replaces ? replaceFile(file.output, fill) : writeNewFile(file.output, fill);
+    if (unwritten && !remapped) // no new file could be begun: held, it fails only when written
+        return remapHeld(file, settings, scratch);
+    if (unwritten) {
+        result.status = FileStatus::Failed;
+        result.replaced = false;
+        result.failure = std::move(unwritten);
+        return result;
+    }
+    result.replaced = result.status == FileStatus::Written && replaces;
+    return result;
+}
+
+} // namespace
+
+FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
+    if (file.action == OutputAction::Skip || file.action == OutputAction::Earlier ||
+        file.action == OutputAction::Refused) {
+        FileResult untouched;
+        untouched.status =
+            file.action == OutputAction::Refused ? FileStatus::Refused : FileStatus::Skipped;
+        return untouched;
+    }
+    if (auto unread = readWholeFile(file.source, scratch.input)) {
+        FileResult result;
+        result.failure = std::move(unread);
+        return result;
+    }
+    if (!settings.dryRun && scratch.input.size() >= scratch.streamedFrom)
+        return remapStreamed(file, settings, scratch);
+    return remapHeld(file, settings, scratch);
 }
 
 std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,

@@ -77,6 +77,9 @@ struct Scratch {
     const conv::NoteTable& table; // the run's rules
     std::vector<std::uint8_t> input;
     conv::Output output;
+    // A source of at least this size is remapped straight into its new file rather than into
+    // `output` first (smaller ones are written in one go).
+    std::size_t streamedFrom = std::size_t{1} << 20;
 };
 
 // The reader's warnings of a file in one line, "byte 14: ...; read to the end | byte 120: ...".

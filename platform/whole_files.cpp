@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -76,6 +77,15 @@ long long writeSome(int fd, const char* from, std::size_t n) {
 int closeFile(int fd) {
     return ::_close(fd);
 }
+std::FILE* streamOf(int fd) {
+    const int copy = ::_dup(fd);
+    if (copy < 0)
+        return nullptr;
+    std::FILE* file = ::_fdopen(copy, "wb");
+    if (!file)
+        ::_close(copy);
+    return file;
+}
 #else
 using FileStatus = struct stat;
 int openForReading(const fs::path& p) {
@@ -103,6 +113,15 @@ long long writeSome(int fd, const char* from, std::size_t n) {
 int closeFile(int fd) {
     return ::close(fd);
 }
+std::FILE* streamOf(int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(copy, "wb");
+    if (!file)
+        ::close(copy);
+    return file;
+}
 #endif
 
 // Closes a descriptor when it goes.
@@ -125,6 +144,39 @@ int writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
+}
+
+// Writes a fresh file's bytes into its descriptor: 0, an error number, kDropped (the file is not
+// wanted) or kFillFailed (the writer's own reason says why).
+using FillDescriptor = std::function<int(int fd)>;
+constexpr int kDropped = -2;
+constexpr int kFillFailed = -3;
+
+// A filler's bytes through a stream of its own on a copy of the descriptor (which stays open):
+// as FillDescriptor, with the reason of a failed write in `reason`.
+int fillThroughStream(int fd, const FileFiller& fill, std::string& reason) {
+    errno = 0;
+    std::FILE* file = streamOf(fd);
+    if (!file)
+        return errno ? errno : EIO;
+    Filled filled;
+    try {
+        filled = fill(file);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    errno = 0;
+    int error = std::fflush(file) == 0 ? 0 : (errno ? errno : EIO);
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno ? errno : EIO;
+    if (!filled.keep)
+        return kDropped;
+    if (!filled.error.empty()) {
+        reason = std::move(filled.error);
+        return kFillFailed;
+    }
+    return error;
 }
 
 // Collects small pieces into large writes.
@@ -238,14 +290,46 @@ int publish(const fs::path& temporary, const fs::path& path) {
 #endif
 }
 
+// Where a new file in `folder` is written before it takes its name: that folder, or while it is
+// missing the nearest folder above it that exists (on the same file system, as a missing
+// folder holds no mount), so that no folder is made for a file that is not kept.
+fs::path writingFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::path at = folder;
+    while (!fs::exists(fs::status(at, ec))) {
+        if (!at.has_relative_path() || !at.has_parent_path())
+            return at.has_relative_path() ? fs::path(".") : at;
+        at = at.parent_path();
+    }
+    return at;
+}
+
+// Makes `folder` when the new file was written elsewhere (`at`) for want of it: 0, or
+// kNoFolder with the reason in `reason`.
+constexpr int kNoFolder = -4;
+int makeFolder(const fs::path& at, const fs::path& folder, std::string& reason) {
+    if (at == folder)
+        return 0;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!ec)
+        return 0;
+    reason = ec.message();
+    return kNoFolder;
+}
+
 #ifdef __linux__
-// A file without a name in `folder` until it is complete: nothing is left behind when the
-// process dies on the way. -1 when the system offers none here, else 0 or the error number.
-int writeUnnamed(const fs::path& folder, const fs::path& path, std::string_view bytes) {
-    const Descriptor out{::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
+// A file without a name in `at` until it is complete, then named `path` in `folder` (made when
+// `at` is not it: see writingFolder): nothing is left behind when the process dies on the way.
+// -1 when the system offers none here, else 0, the error number or one of the codes above.
+int writeUnnamed(const fs::path& at, const fs::path& folder, const fs::path& path,
+                 const FillDescriptor& fill, std::string& folderReason) {
+    const Descriptor out{::open(at.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
     if (out.fd < 0)
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : errno;
-    if (const int error = writeAll(out.fd, bytes))
+    if (const int error = fill(out.fd))
+        return error; // a file not wanted simply takes no name
+    if (const int error = makeFolder(at, folder, folderReason))
         return error;
     // Linking fails when the name is taken: nothing is ever replaced.
     char name[64];
@@ -258,7 +342,9 @@ int writeUnnamed(const fs::path& folder, const fs::path& path, std::string_view 
 #endif
 
 // The failure of new file `path` for an error number.
-Failure failedNewFile(const std::string& path, int error) {
+Failure failedNewFile(const std::string& path, int error, const std::string& fillReason) {
+    if (error == kFillFailed)
+        return failure(Failure::What::Unwritable, path, fillReason);
     if (error == EEXIST)
         return failure(Failure::What::NameTaken, path, reasonOf(error));
     if (error == EACCES || error == EPERM || error == EROFS)
@@ -303,10 +389,11 @@ std::optional<std::string> writeInto(const fs::path& target,
 // The bytes go to a fresh file beside the target, which then replaces the target in one step:
 // a failed write leaves the old file as it was and never a cut-short one. A failure names
 // `path` (the path as the caller gave it): FolderRefused when no new file could be made beside
-// the target (the folder takes none) and nothing was written, else Unwritable.
+// the target (the folder takes none) and nothing was written, else Unwritable (with
+// `fillReason` when the filler said why). A file the filler does not want replaces nothing.
 std::optional<Failure> replaceThroughTemp(const std::string& path, const fs::path& target,
-                                          const std::function<void(const ByteSink&)>& produce,
-                                          FileReplacement how) {
+                                          const FillDescriptor& fill, FileReplacement how,
+                                          const std::string& fillReason) {
     const fs::path folder = folderOf(target);
     fs::path temp;
     errno = 0;
@@ -324,9 +411,12 @@ std::optional<Failure> replaceThroughTemp(const std::string& path, const fs::pat
     int error = 0;
     {
         const Descriptor out{fd};
-        BlockWriter writer(fd);
-        produce([&writer](std::string_view piece) { writer.put(piece); });
-        error = writer.flush();
+        try {
+            error = fill(fd);
+        } catch (...) {
+            fs::remove(temp, ec);
+            throw;
+        }
 #ifndef _WIN32
         // A replaced file keeps its permissions.
         if (error == 0 && replaces)
@@ -335,7 +425,10 @@ std::optional<Failure> replaceThroughTemp(const std::string& path, const fs::pat
     }
     if (error != 0) {
         fs::remove(temp, ec);
-        return failure(Failure::What::Unwritable, path, reasonOf(error));
+        if (error == kDropped)
+            return std::nullopt;
+        return failure(Failure::What::Unwritable, path,
+                       error == kFillFailed ? fillReason : reasonOf(error));
     }
     if (replaces) {
 #ifdef _WIN32
@@ -351,6 +444,78 @@ std::optional<Failure> replaceThroughTemp(const std::string& path, const fs::pat
         return failure(Failure::What::Unwritable, path, std::move(reason));
     }
     return std::nullopt;
+}
+
+// A producer's pieces through a BlockWriter, as FillDescriptor.
+FillDescriptor piecesInto(const std::function<void(const ByteSink&)>& produce) {
+    return [&produce](int fd) {
+        BlockWriter writer(fd);
+        produce([&writer](std::string_view piece) { writer.put(piece); });
+        return writer.flush();
+    };
+}
+
+// Writes a file that must not exist yet through `fill` (see writeNewFile).
+std::optional<Failure> writeNew(const std::string& path, const FillDescriptor& fill,
+                                const std::string& fillReason) {
+    const fs::path target = pathFromUtf8(path);
+    const fs::path folder = folderOf(target);
+    const fs::path at = writingFolder(folder);
+    std::string folderReason;
+    std::error_code ec;
+#ifdef __linux__
+    int unnamed = writeUnnamed(at, folder, target, fill, folderReason);
+    if (unnamed == ENOENT || unnamed == ENOTDIR) {
+        // Something in the way, or the folder went meanwhile.
+        fs::create_directories(folder, ec);
+        if (ec)
+            return failure(Failure::What::NoFolder, path, ec.message());
+        unnamed = writeUnnamed(folder, folder, target, fill, folderReason);
+    }
+    if (unnamed != -1) {
+        if (unnamed == 0 || unnamed == kDropped)
+            return std::nullopt;
+        if (unnamed == kNoFolder)
+            return failure(Failure::What::NoFolder, path, folderReason);
+        return failedNewFile(path, unnamed, fillReason);
+    }
+#endif
+    if (!fs::is_directory(at, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            return failure(Failure::What::NoFolder, path, ec.message());
+    }
+    const fs::path writing = fs::is_directory(at, ec) ? at : folder;
+    fs::path temporary;
+    errno = 0;
+    const int fd = temporaries::createNew(writing, temporary);
+    if (fd < 0)
+        return failure(Failure::What::FolderRefused, path, reasonOf(errno));
+    removeStaleOnce(writing);
+    int error = 0;
+    try {
+        error = fill(fd);
+    } catch (...) {
+        closeFile(fd);
+        fs::remove(temporary, ec);
+        throw;
+    }
+    if (closeFile(fd) != 0 && error == 0)
+        error = errno ? errno : EIO;
+    if (error == 0)
+        error = makeFolder(writing, folder, folderReason);
+    if (error == 0)
+        error = publish(temporary, target);
+    if (error == 0)
+        return std::nullopt;
+    fs::remove(temporary, ec);
+    if (error == kDropped)
+        return std::nullopt;
+    if (error == kNoFolder)
+        return failure(Failure::What::NoFolder, path, folderReason);
+    return error == EEXIST || error == kFillFailed
+               ? failedNewFile(path, error, fillReason)
+               : failure(Failure::What::Unwritable, path, reasonOf(error));
 }
 
 // Rewrites an existing regular file where it stands: all bytes in one write from its start,
@@ -391,43 +556,14 @@ std::string readFile(const std::string& path) {
 }
 
 std::optional<Failure> writeNewFile(const std::string& path, std::string_view bytes) {
-    const fs::path target = pathFromUtf8(path);
-    const fs::path folder = folderOf(target);
-    std::error_code ec;
-#ifdef __linux__
-    // The folder is made when the first try finds none: most new files go where one is.
-    int unnamed = writeUnnamed(folder, target, bytes);
-    if (unnamed == ENOENT || unnamed == ENOTDIR) {
-        fs::create_directories(folder, ec);
-        if (ec)
-            return failure(Failure::What::NoFolder, path, ec.message());
-        unnamed = writeUnnamed(folder, target, bytes);
-    }
-    if (unnamed != -1) {
-        if (unnamed == 0)
-            return std::nullopt;
-        return failedNewFile(path, unnamed);
-    }
-#endif
-    fs::create_directories(folder, ec);
-    if (ec)
-        return failure(Failure::What::NoFolder, path, ec.message());
-    fs::path temporary;
-    errno = 0;
-    const int fd = temporaries::createNew(folder, temporary);
-    if (fd < 0)
-        return failure(Failure::What::FolderRefused, path, reasonOf(errno));
-    removeStaleOnce(folder);
-    int error = writeAll(fd, bytes);
-    if (closeFile(fd) != 0 && error == 0)
-        error = errno ? errno : EIO;
-    if (error == 0)
-        error = publish(temporary, target);
-    if (error == 0)
-        return std::nullopt;
-    fs::remove(temporary, ec);
-    return error == EEXIST ? failedNewFile(path, error)
-                           : failure(Failure::What::Unwritable, path, reasonOf(error));
+    return writeNew(
+        path, [bytes](int fd) { return writeAll(fd, bytes); }, std::string());
+}
+
+std::optional<Failure> writeNewFileFrom(const std::string& path, const FileFiller& fill) {
+    std::string reason;
+    return writeNew(
+        path, [&](int fd) { return fillThroughStream(fd, fill, reason); }, reason);
 }
 
 void writeFile(const std::string& path, std::string_view bytes, FileReplacement how) {
@@ -443,7 +579,46 @@ void writeFilePieces(const std::string& path, const std::function<void(const Byt
             throw FileError(failure(Failure::What::Unwritable, path, std::move(*reason)));
         return;
     }
-    if (auto failed = replaceThroughTemp(path, target, produce, how))
+    if (auto failed = replaceThroughTemp(path, target, piecesInto(produce), how, std::string()))
+        throw FileError(std::move(*failed));
+}
+
+void writeFileFrom(const std::string& path, const FileFiller& fill, FileReplacement how) {
+    const fs::path target = writtenPath(path);
+    std::string reason;
+    const FillDescriptor throughStream = [&](int fd) {
+        return fillThroughStream(fd, fill, reason);
+    };
+    if (isSpecialFile(target)) {
+        // The filler may seek back, which a pipe or device does not take: the bytes go to an
+        // unnamed temporary file first, and into the special file only when kept.
+        std::FILE* held = std::tmpfile();
+        if (!held)
+            throw FileError(failure(Failure::What::Unwritable, path, reasonOf(errno)));
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(held, &std::fclose);
+#ifdef _WIN32
+        const int error = throughStream(_fileno(held));
+#else
+        const int error = throughStream(fileno(held));
+#endif
+        if (error == kDropped)
+            return;
+        if (error != 0)
+            throw FileError(failure(Failure::What::Unwritable, path,
+                                    error == kFillFailed ? reason : reasonOf(error)));
+        std::rewind(held);
+        auto copy = [held](const ByteSink& sink) {
+            std::vector<char> block(std::size_t{1} << 16);
+            while (const std::size_t n = std::fread(block.data(), 1, block.size(), held))
+                sink({block.data(), n});
+        };
+        if (auto why = writeInto(target, copy))
+            throw FileError(failure(Failure::What::Unwritable, path, std::move(*why)));
+        if (std::ferror(held))
+            throw FileError(failure(Failure::What::Unwritable, path, reasonOf(EIO)));
+        return;
+    }
+    if (auto failed = replaceThroughTemp(path, target, throughStream, how, reason))
         throw FileError(std::move(*failed));
 }
 
@@ -454,7 +629,7 @@ void rewriteFile(const std::string& path, std::string_view bytes, FileReplacemen
         return;
     }
     auto failed = replaceThroughTemp(
-        path, target, [bytes](const ByteSink& sink) { sink(bytes); }, how);
+        path, target, [bytes](int fd) { return writeAll(fd, bytes); }, how, std::string());
     if (!failed)
         return;
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include "failure.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,21 @@ std::string readFile(const std::string& path);
 // (writing the bytes or giving the file its name failed), with the system's reason.
 std::optional<Failure> writeNewFile(const std::string& path, std::string_view bytes);
 
+// What a producer of a file's bytes did with the open file it was given.
+struct Filled {
+    // False when the file turned out not to be wanted: it then takes no name.
+    bool keep = true;
+    // The reason of a failed write, or empty.
+    std::string error;
+};
+// Writes a file's bytes into `file`, a fresh file open for writing at its start, which it
+// may seek back in to overwrite what it wrote. It can be called again on a fresh file when the
+// first try had to be given up.
+using FileFiller = std::function<Filled(std::FILE* file)>;
+// The same as writeNewFile for a file whose bytes `fill` writes as they come, so that they need
+// not be held in memory whole. Empty also when the filler kept no file (nothing is left then).
+std::optional<Failure> writeNewFileFrom(const std::string& path, const FileFiller& fill);
+
 // How a write replaces a file that stands at its path. Either way the new bytes go to a fresh
 // file first, and a failed write leaves the old file as it was.
 enum class FileReplacement {
@@ -54,6 +70,9 @@ void writeFile(const std::string& path, std::string_view bytes,
 using ByteSink = std::function<void(std::string_view)>;
 void writeFilePieces(const std::string& path, const std::function<void(const ByteSink&)>& produce,
                      FileReplacement how = FileReplacement::InOneStep);
+// The same as writeFile (throwing FileError the same way) for bytes that `fill` writes.
+void writeFileFrom(const std::string& path, const FileFiller& fill,
+                   FileReplacement how = FileReplacement::InOneStep);
 // Like writeFile, but where the folder takes no new file while the file itself may be written,
 // rewrites the existing file in place, its whole content in one write. Throws FileError only
 // when that fails too.

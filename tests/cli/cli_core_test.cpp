@@ -583,6 +583,76 @@ TEST(NewFile, WrittenWholeAndNeverOverAnotherFile) {
     EXPECT_EQ(filesBelow(t.path()), (std::vector<std::string>{"a/b/new.mid", "file"}));
 }
 
+// A file remapped straight into its new file as it comes (as large ones are) gives the bytes of
+// one remapped in memory first, and whatever does not end Written leaves nothing behind: no
+// file, no temporary file, no folder made for it, an old file to replace left as it was.
+TEST(RemapFile, StreamedIntoTheNewFileTheSameAsHeld) {
+    TempFolder t;
+    const Bytes whole = midiOf(kMixed);
+    writeBytes(t.path() / "in.mid", whole);
+    // A cut of the file the reader reads around (damaged, but written without --strict).
+    std::size_t cut = whole.size();
+    conv::Output probe;
+    while (
+        --cut > 0 &&
+        !remapBytes({whole.data(), cut}, noteRules(core({"36   38"})), kAllChannels, probe).damaged)
+        probe.clear();
+    ASSERT_GT(cut, 0u);
+    writeBytes(t.path() / "cut.mid", Bytes(whole.begin(), whole.begin() + cut));
+    const struct Row {
+        const char* name;
+        const char* source;
+        std::vector<std::string> map;
+        bool strict;
+        FileStatus status;
+    } rows[] = {{"written", "in.mid", {"36   38"}, false, FileStatus::Written},
+                {"unchanged", "in.mid", {"36   36", "40   40"}, false, FileStatus::Unchanged},
+                {"damaged", "cut.mid", {"36   38"}, false, FileStatus::Written},
+                {"damaged, strict", "cut.mid", {"36   38"}, true, FileStatus::Failed}};
+    for (const Row& r : rows) {
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (replace ? ", replacing" : ""));
+            RemapSettings settings;
+            settings.rules = noteRules(core(r.map));
+            settings.strict = r.strict;
+            const conv::NoteTable table = noteTable(settings.rules, settings.channels);
+            std::vector<std::string> made;
+            for (const std::size_t streamedFrom : {std::size_t{0}, whole.size() + 1}) {
+                const fs::path out = t.path() / (streamedFrom == 0 ? "streamed" : "held");
+                PlannedFile file;
+                file.source = t.path() / r.source;
+                file.output = out / "sub" / "new.mid";
+                file.action = replace ? OutputAction::Replace : OutputAction::WriteNew;
+                if (replace) {
+                    fs::create_directories(file.output.parent_path());
+                    writeBytes(file.output, Bytes{'o', 'l', 'd'});
+                }
+                Scratch scratch{table, {}, {}, streamedFrom};
+                const FileResult result = remapFile(file, settings, scratch);
+                EXPECT_EQ(result.status, r.status);
+                EXPECT_EQ(result.replaced, replace && r.status == FileStatus::Written);
+                std::string bytes;
+                if (fs::exists(file.output)) {
+                    const Bytes written = readBytes(file.output);
+                    bytes.assign(written.begin(), written.end());
+                    fs::remove(file.output);
+                    fs::remove(file.output.parent_path());
+                    fs::remove(out);
+                }
+                made.push_back(bytes);
+                // Nothing else is left: no temporary file, no folder made for nothing.
+                EXPECT_EQ(filesBelow(t.path()), (std::vector<std::string>{"cut.mid", "in.mid"}));
+                EXPECT_FALSE(fs::exists(out));
+            }
+            EXPECT_EQ(made[0], made[1]);
+            if (replace && r.status != FileStatus::Written)
+                EXPECT_EQ(made[0], "old");
+            else
+                EXPECT_EQ(made[0].empty(), r.status != FileStatus::Written);
+        }
+    }
+}
+
 #ifndef _WIN32 // named pipes and device files are POSIX
 // A source that something else took the place of after the listing (a named pipe, a link to an
 // endless device) fails alone: the run neither waits for the pipe nor reads without end.

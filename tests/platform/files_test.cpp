@@ -5,6 +5,7 @@
 #include "../support/temp_dir.h"
 #include "errors.h"
 #include "temporary_files.h"
+#include "whole_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,53 @@ TEST(Files, NewFilesAndTheLongestNames) {
     EXPECT_EQ(readFile(dir / longest), "newer");
     // Nothing else is left: no temporary file.
     EXPECT_EQ(dir.entries(), (Names{"a", "file", longest}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "a" / "b"), {}), 1);
+}
+
+// A file whose bytes come in pieces, the writer seeking back to overwrite some, takes its name
+// only when kept and written whole: a file not kept, a failed write or a writer that throws
+// leaves nothing (no file, no folder made for it), and an old file stands as it was.
+TEST(Files, FilesFilledAsTheyComeAreKeptWholeOrLeaveNothing) {
+    TempDir dir;
+    auto filler = [](bool keep, std::string error, bool throws) {
+        return [=](std::FILE* file) {
+            std::fputs("hello world", file);
+            std::fseek(file, 0, SEEK_SET);
+            std::fputc('J', file);
+            std::fseek(file, 0, SEEK_END);
+            if (throws)
+                throw std::runtime_error("broken");
+            return Filled{keep, error};
+        };
+    };
+    writeFile(dir / "old", "old");
+    EXPECT_FALSE(writeNewFileFrom(dir / "a/b/new", filler(true, "", false)));
+    EXPECT_EQ(readFile(dir / "a/b/new"), "Jello world");
+    writeFileFrom(dir / "old", filler(true, "", false));
+    EXPECT_EQ(readFile(dir / "old"), "Jello world");
+    writeFile(dir / "old", "old");
+
+    const auto taken = writeNewFileFrom(dir / "old", filler(true, "", false));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->what, Failure::What::NameTaken);
+    EXPECT_FALSE(writeNewFileFrom(dir / "c/d/new", filler(false, "", false)));
+    writeFileFrom(dir / "old", filler(false, "", false));
+    const auto failed = writeNewFileFrom(dir / "c/d/new", filler(true, "disk full", false));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->what, Failure::What::Unwritable);
+    EXPECT_EQ(failed->reason, "disk full");
+    try {
+        writeFileFrom(dir / "old", filler(true, "disk full", false));
+        ADD_FAILURE() << "no failure";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.failure().what, Failure::What::Unwritable);
+        EXPECT_EQ(e.failure().reason, "disk full");
+    }
+    EXPECT_THROW(writeNewFileFrom(dir / "c/d/new", filler(true, "", true)), std::runtime_error);
+    EXPECT_THROW(writeFileFrom(dir / "old", filler(true, "", true)), std::runtime_error);
+
+    EXPECT_EQ(readFile(dir / "old"), "old");
+    EXPECT_EQ(dir.entries(), (Names{"a", "old"}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "a" / "b"), {}), 1);
 }
 
