@@ -460,17 +460,23 @@ std::optional<Failure> writeNew(const std::string& path, const FillDescriptor& f
                                 const std::string& fillReason) {
     const fs::path target = pathFromUtf8(path);
     const fs::path folder = folderOf(target);
-    const fs::path at = writingFolder(folder);
     std::string folderReason;
     std::error_code ec;
 #ifdef __linux__
-    int unnamed = writeUnnamed(at, folder, target, fill, folderReason);
+    // Most new files go where a folder is: the folder is looked for only when the first try
+    // finds none.
+    int unnamed = writeUnnamed(folder, folder, target, fill, folderReason);
     if (unnamed == ENOENT || unnamed == ENOTDIR) {
-        // Something in the way, or the folder went meanwhile.
-        fs::create_directories(folder, ec);
-        if (ec)
-            return failure(Failure::What::NoFolder, path, ec.message());
-        unnamed = writeUnnamed(folder, folder, target, fill, folderReason);
+        const fs::path at = writingFolder(folder);
+        if (at != folder && fs::is_directory(at, ec)) {
+            unnamed = writeUnnamed(at, folder, target, fill, folderReason);
+        } else {
+            // Something in the way, or the folder came meanwhile.
+            fs::create_directories(folder, ec);
+            if (ec)
+                return failure(Failure::What::NoFolder, path, ec.message());
+            unnamed = writeUnnamed(folder, folder, target, fill, folderReason);
+        }
     }
     if (unnamed != -1) {
         if (unnamed == 0 || unnamed == kDropped)
@@ -480,6 +486,7 @@ std::optional<Failure> writeNew(const std::string& path, const FillDescriptor& f
         return failedNewFile(path, unnamed, fillReason);
     }
 #endif
+    const fs::path at = writingFolder(folder);
     if (!fs::is_directory(at, ec)) {
         fs::create_directories(folder, ec);
         if (ec)
