@@ -114,6 +114,10 @@ Plan planRemap(const PlanRequest& request) {
         }
     }
     plan.appleDoubleSkipped = skipped.size();
+    // The planning sets go as soon as they are done with: with many files they weigh about as
+    // much as the plan itself, and they are not held all at once.
+    std::set<std::string>().swap(seenSources);
+    std::set<std::string>().swap(skipped);
     if (!plan.errors.empty())
         return plan;
 
@@ -133,12 +137,8 @@ Plan planRemap(const PlanRequest& request) {
         return at == sourceIds->end() ? std::nullopt : std::optional<std::size_t>(at->second);
     };
     std::map<std::string, std::size_t> sourceKeys;
-    std::vector<NewFileName> newNames;
-    for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        const PlannedFile& file = plan.files[i];
-        sourceKeys.emplace(nameKey(file.source, current), i);
-        newNames.push_back({shown(file.output.parent_path()), shown(file.output.filename())});
-    }
+    for (std::size_t i = 0; i < plan.files.size(); ++i)
+        sourceKeys.emplace(nameKey(plan.files[i].source, current), i);
     // Whether anything stands at a new file's place (a dangling link too), the source there, if
     // any (a link to a source counts as the source), and whether the new file's name is another
     // source's own (no link between them): an earlier run's new file found as a source.
@@ -158,6 +158,7 @@ Plan planRemap(const PlanRequest& request) {
                 earlier[i] = *sourceAt[i] != i && !fs::is_symlink(file.output, ec);
         }
     }
+    std::map<std::string, std::size_t>().swap(sourceKeys);
     // Skipping, a source that another source's new file names is an earlier run's new file.
     if (request.existing == Existing::Skip)
         for (std::size_t i = 0; i < plan.files.size(); ++i)
@@ -166,8 +167,14 @@ Plan planRemap(const PlanRequest& request) {
                 plan.files[*sourceAt[i]].why = "the new file of " + shown(plan.files[i].source);
             }
     std::map<std::size_t, std::size_t> sharedWith; // a new file and the earlier one it repeats
-    for (const auto& [earlier, later] : sharedNewFiles(newNames))
-        sharedWith.emplace(later, earlier);
+    {
+        std::vector<NewFileName> newNames;
+        newNames.reserve(plan.files.size());
+        for (const PlannedFile& file : plan.files)
+            newNames.push_back({shown(file.output.parent_path()), shown(file.output.filename())});
+        for (const auto& [earlier, later] : sharedNewFiles(newNames))
+            sharedWith.emplace(later, earlier);
+    }
     // Files to be replaced, by their identity: two names of one file (a link to another new
     // file) would have one source's new file replaced by another's.
     std::map<FileIdentity, std::size_t> replaced;
