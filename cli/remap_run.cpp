@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -202,7 +203,10 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
         result.failure = std::move(unread);
         return result;
     }
-    if (!settings.dryRun && scratch.input.size() >= scratch.streamedFrom)
+    // The writer seeks back in the new file by a `long` offset (32 bits on Windows): a new file
+    // about the size of its source must stay well within it.
+    const bool seekable = scratch.input.size() < static_cast<std::size_t>(LONG_MAX) / 2;
+    if (!settings.dryRun && scratch.input.size() >= scratch.streamedFrom && seekable)
         return remapStreamed(file, settings, scratch);
     return remapHeld(file, settings, scratch);
 }
