@@ -410,10 +410,13 @@ std::optional<Failure> replaceThroughTemp(const std::string& path, const fs::pat
     const bool replaces = !ec && fs::is_regular_file(old);
     int error = 0;
     {
-        const Descriptor out{fd};
+        Descriptor out{fd};
         try {
             error = fill(fd);
         } catch (...) {
+            // Closed first: an open file cannot be removed everywhere.
+            closeFile(out.fd);
+            out.fd = -1;
             fs::remove(temp, ec);
             throw;
         }
