@@ -26,11 +26,12 @@ std::optional<Failure> readWholeFile(const std::string& path, std::string& bytes
 std::string readFile(const std::string& path);
 
 // Writes a file that must not exist yet, whole or not at all, making its folder when missing:
-// the bytes go to a file without a name, or under a temporary name, in the same folder, which
-// takes the final name only if nothing has taken it meanwhile. Nothing is left behind when it
-// fails. Empty when it worked, else the failure, naming `path`: NoFolder (its folder could not
-// be made), NameTaken, FolderRefused (no new file can be made in the folder) or Unwritable
-// (writing the bytes or giving the file its name failed), with the system's reason.
+// the bytes go to a file without a name, or under a temporary name, in the same folder (while
+// that is missing, the nearest one above it that exists; the folder is made only for a file
+// that is kept), which takes the final name only if nothing has taken it meanwhile. Nothing is left
+// behind when it fails. Empty when it worked, else the failure, naming `path`: NoFolder (its folder
+// could not be made), NameTaken, FolderRefused (no new file can be made in the folder) or
+// Unwritable (writing the bytes or giving the file its name failed), with the system's reason.
 std::optional<Failure> writeNewFile(const std::string& path, std::string_view bytes);
 
 // What a producer of a file's bytes did with the open file it was given.
