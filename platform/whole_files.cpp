@@ -253,16 +253,15 @@ template <typename Bytes> std::optional<Failure> readInto(const std::string& pat
 }
 
 // The stale temporary files of a folder are removed by the first write into it that leaves a
-// named temporary file there on the way, once in the process's life.
+// named temporary file there on the way, once in the process's life. The other writers of the
+// process wait until that is done: a temporary file of theirs, closed and about to take its
+// name, would look stale to the clearing (on Windows no lock marks it as in use).
 void removeStaleOnce(const fs::path& folder) {
     static std::mutex mutex;
     static std::set<fs::path> cleared;
-    {
-        const std::lock_guard lock(mutex);
-        if (!cleared.insert(folder.lexically_normal()).second)
-            return;
-    }
-    temporaries::removeStale(folder);
+    const std::lock_guard lock(mutex);
+    if (cleared.insert(folder.lexically_normal()).second)
+        temporaries::removeStale(folder);
 }
 
 // Gives `temporary` the name `path` unless something has that name; 0 or the error number.
