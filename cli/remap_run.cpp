@@ -132,6 +132,23 @@ bool failIfStrict(FileResult& result, bool strict) {
 namespace {
 
 // A file's remap into memory, written in one go when a note changed.
+// Writes a file's new file, whole bytes or filled as they come: over the file there with
+// --overwrite, else as a file that must not exist.
+template <typename Content>
+std::optional<Failure> writeOutput(const PlannedFile& file, const Content& content) {
+    return file.action == OutputAction::Replace ? replaceFile(file.output, content)
+                                                : writeNewFile(file.output, content);
+}
+
+// A file whose new file could not be written failed, and replaced nothing.
+void failIfUnwritten(FileResult& result, std::optional<Failure> unwritten) {
+    if (!unwritten)
+        return;
+    result.status = FileStatus::Failed;
+    result.replaced = false;
+    result.failure = std::move(unwritten);
+}
+
 FileResult remapHeld(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
     scratch.output.clear();
     // Room for a new file about the size of its source at once: growing on the way would
@@ -143,16 +160,8 @@ FileResult remapHeld(const PlannedFile& file, const RemapSettings& settings, Scr
         return result;
     }
     result.replaced = result.status == FileStatus::Written && file.action == OutputAction::Replace;
-    if (result.status == FileStatus::Written && !settings.dryRun) {
-        const std::string_view bytes = scratch.output.memory();
-        if (auto unwritten = file.action == OutputAction::Replace
-                                 ? replaceFile(file.output, bytes)
-                                 : writeNewFile(file.output, bytes)) {
-            result.status = FileStatus::Failed;
-            result.replaced = false;
-            result.failure = std::move(unwritten);
-        }
-    }
+    if (result.status == FileStatus::Written && !settings.dryRun)
+        failIfUnwritten(result, writeOutput(file, scratch.output.memory()));
     return result;
 }
 
@@ -174,17 +183,11 @@ FileResult remapStreamed(const PlannedFile& file, const RemapSettings& settings,
             filled.error = out.error();
         return filled;
     };
-    const bool replaces = file.action == OutputAction::Replace;
-    auto unwritten = replaces ? replaceFile(file.output, fill) : writeNewFile(file.output, fill);
+    auto unwritten = writeOutput(file, fill);
     if (unwritten && !remapped) // no new file could be begun: held, it fails only when written
         return remapHeld(file, settings, scratch);
-    if (unwritten) {
-        result.status = FileStatus::Failed;
-        result.replaced = false;
-        result.failure = std::move(unwritten);
-        return result;
-    }
-    result.replaced = result.status == FileStatus::Written && replaces;
+    result.replaced = result.status == FileStatus::Written && file.action == OutputAction::Replace;
+    failIfUnwritten(result, std::move(unwritten));
     return result;
 }
 
