@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -131,7 +130,6 @@ bool failIfStrict(FileResult& result, bool strict) {
 
 namespace {
 
-// A file's remap into memory, written in one go when a note changed.
 // Writes a file's new file, whole bytes or filled as they come: over the file there with
 // --overwrite, else as a file that must not exist.
 template <typename Content>
@@ -149,12 +147,15 @@ void failIfUnwritten(FileResult& result, std::optional<Failure> unwritten) {
     result.failure = std::move(unwritten);
 }
 
+// A file's remap into memory, written in one go when a note changed; a dry run's into nothing.
 FileResult remapHeld(const PlannedFile& file, const RemapSettings& settings, Scratch& scratch) {
-    scratch.output.clear();
+    conv::Output& out = settings.dryRun ? scratch.discarded : scratch.output;
+    out.clear();
     // Room for a new file about the size of its source at once: growing on the way would
     // copy what is written and hold both copies for a moment.
-    scratch.output.room(scratch.input.size() + 4096);
-    FileResult result = remapBytes(scratch.input, scratch.table, settings.channels, scratch.output);
+    if (!settings.dryRun)
+        out.room(scratch.input.size() + 4096);
+    FileResult result = remapBytes(scratch.input, scratch.table, settings.channels, out);
     if (failIfStrict(result, settings.strict)) {
         result.failure->file = shown(file.source);
         return result;
@@ -206,10 +207,7 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
         result.failure = std::move(unread);
         return result;
     }
-    // The writer seeks back in the new file by a `long` offset (32 bits on Windows): a new file
-    // about the size of its source must stay well within it.
-    const bool seekable = scratch.input.size() < static_cast<std::size_t>(LONG_MAX) / 2;
-    if (!settings.dryRun && scratch.input.size() >= scratch.streamedFrom && seekable)
+    if (!settings.dryRun && scratch.input.size() >= scratch.streamedFrom)
         return remapStreamed(file, settings, scratch);
     return remapHeld(file, settings, scratch);
 }

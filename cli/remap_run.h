@@ -80,6 +80,9 @@ struct Scratch {
     // A source of at least this size is remapped straight into its new file rather than into
     // `output` first (smaller ones are written in one go).
     std::size_t streamedFrom = std::size_t{1} << 20;
+    // Where a dry run's new bytes go: counted and thrown away, so that a dry run holds no
+    // new file, whatever its size.
+    conv::Output discarded{conv::Output::Discard{}};
 };
 
 // The reader's warnings of a file in one line, "byte 14: ...; read to the end | byte 120: ...".

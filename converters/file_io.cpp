@@ -271,7 +271,12 @@ std::unique_ptr<OutputTarget> OutputTarget::open(const std::string& path, std::s
         t->kind_ = Kind::Stream;
         t->file_ = f;
         t->direct_ = stdoutMode == Stdout::Direct;
-        t->output_ = t->direct_ ? std::make_unique<Output>(f) : std::make_unique<Output>();
+        if (stdoutMode == Stdout::Held && (t->held_ = std::tmpfile())) {
+            unbuffered(t->held_);
+            t->output_ = std::make_unique<Output>(t->held_);
+        } else {
+            t->output_ = t->direct_ ? std::make_unique<Output>(f) : std::make_unique<Output>();
+        }
     };
     if (path == "-") {
         binaryMode(stdout);
@@ -335,6 +340,8 @@ std::string OutputTarget::commit() {
             if (!output_->flush()) {
                 error = output_->error();
             }
+        } else if (held_) {
+            error = copyHeld();
         } else {
             const std::string_view bytes = output_->memory();
             if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
@@ -383,7 +390,26 @@ std::string OutputTarget::commit() {
     return error;
 }
 
+std::string OutputTarget::copyHeld() {
+    if (!output_->flush()) {
+        return "temporary file: " + output_->error();
+    }
+    if (std::fflush(held_) != 0 || std::fseek(held_, 0, SEEK_SET) != 0) {
+        return "temporary file: " + lastError();
+    }
+    std::vector<char> block(std::size_t{1} << 16);
+    while (const std::size_t n = std::fread(block.data(), 1, block.size(), held_)) {
+        if (std::fwrite(block.data(), 1, n, file_) != n) {
+            return lastError();
+        }
+    }
+    return std::ferror(held_) ? "temporary file: " + lastError() : std::string();
+}
+
 OutputTarget::~OutputTarget() {
+    if (held_) {
+        std::fclose(held_);
+    }
     if (file_ && (kind_ != Kind::Stream || ownsStream_)) {
         std::fclose(file_);
     }

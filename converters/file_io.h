@@ -60,9 +60,10 @@ std::FILE* openInput(const std::string& path, std::string& error);
 class OutputTarget {
 public:
     // For "-" and for a file that is written directly, Buffered keeps the output in memory
-    // until commit(); Direct writes it as it comes, for a caller that has made sure it will
-    // commit.
-    enum class Stdout : std::uint8_t { Buffered, Direct };
+    // until commit(); Held keeps it in a temporary file without a name instead (for a large
+    // output: in memory when no such file can be made), copied out by commit(); Direct writes
+    // it as it comes, for a caller that has made sure it will commit.
+    enum class Stdout : std::uint8_t { Buffered, Held, Direct };
     // Returns nullptr and sets `error` when the temporary file cannot be made.
     static std::unique_ptr<OutputTarget> open(const std::string& path, std::string& error,
                                               Stdout stdoutMode = Stdout::Buffered);
@@ -80,10 +81,13 @@ private:
     enum class Kind : std::uint8_t { Stream, Unnamed, Named };
 
     OutputTarget() = default;
+    // Copies the held output to the stream; returns why that failed, or an empty text.
+    std::string copyHeld();
 
     std::filesystem::path target_;
     std::filesystem::path temporary_; // Kind::Named
     std::FILE* file_ = nullptr;       // the temporary file, or the stream
+    std::FILE* held_ = nullptr;       // a stream's output until commit() (Stdout::Held)
     std::unique_ptr<Output> output_;
     Kind kind_ = Kind::Stream;
     bool direct_ = false;     // a stream written as it comes

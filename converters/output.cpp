@@ -28,6 +28,10 @@ Output::Output() {
     grow(kMemoryStart);
 }
 
+Output::Output(Discard) : discard_(true) {
+    grow(kFileStart);
+}
+
 namespace {
 bool canSeek(std::FILE* file) {
 #ifdef _WIN32
@@ -36,9 +40,31 @@ bool canSeek(std::FILE* file) {
     return lseek(fileno(file), 0, SEEK_CUR) >= 0;
 #endif
 }
+
+// Positions in 64 bits on every system (a `long` has 32 bits on Windows); -1 when the file
+// cannot tell.
+std::int64_t positionOf(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return static_cast<std::int64_t>(ftello(file));
+#endif
+}
+
+bool seekTo(std::FILE* file, std::int64_t position) {
+#ifdef _WIN32
+    return _fseeki64(file, position, SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+#endif
+}
 } // namespace
 
 Output::Output(std::FILE* file) : file_(file), seekable_(canSeek(file)) {
+    if (seekable_) {
+        start_ = positionOf(file);
+        seekable_ = start_ >= 0;
+    }
     grow(kFileStart);
 }
 
@@ -61,7 +87,7 @@ void Output::grow(std::size_t n) {
 }
 
 void Output::makeRoom(std::size_t n) {
-    if (file_ && pos_ != begin_) {
+    if ((file_ || discard_) && pos_ != begin_) {
         flush();
         const auto capacity = static_cast<std::size_t>(end_ - begin_);
         if (capacity < kFileBuffer && flushed_ >= kGrowAfter * capacity) {
@@ -85,11 +111,11 @@ void Output::write(const void* data, std::size_t n) {
 }
 
 bool Output::flush() {
-    if (!file_) {
+    if (!file_ && !discard_) {
         return error_.empty();
     }
     const auto n = static_cast<std::size_t>(pos_ - begin_);
-    if (n > 0 && error_.empty() && std::fwrite(begin_, 1, n, file_) != n) {
+    if (n > 0 && file_ && error_.empty() && std::fwrite(begin_, 1, n, file_) != n) {
         error_ = std::strerror(errno);
     }
     flushed_ += n;
@@ -103,9 +129,13 @@ void Output::patch(std::uint64_t offset, const void* data, std::size_t n) {
         return;
     }
     flush();
-    if (error_.empty() &&
-        (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
-         std::fwrite(data, 1, n, file_) != n || std::fseek(file_, 0, SEEK_END) != 0)) {
+    if (!file_) { // discarded already
+        return;
+    }
+    const auto at = [this](std::uint64_t offset) {
+        return seekTo(file_, start_ + static_cast<std::int64_t>(offset));
+    };
+    if (error_.empty() && (!at(offset) || std::fwrite(data, 1, n, file_) != n || !at(flushed_))) {
         error_ = std::strerror(errno);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A buffered byte output: to a file, through one buffer that is reused, or to memory.
-// Writers ask for room, write through the pointer they get and move the end on.
+// A buffered byte output: to a file, through one buffer that is reused, to memory, or to
+// nowhere (only counted). Writers ask for room, write through the pointer they get and move
+// the end on.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,13 @@ public:
     // Collects everything in memory.
     Output();
     // Writes to `file` whenever the buffer is full (the file stays the caller's). The buffer
-    // starts small and grows with what is written, up to a limit.
+    // starts small and grows with what is written, up to a limit. Offsets count from where
+    // the file stood when the Output was made.
     explicit Output(std::FILE* file);
+    // Counts what is written and throws it away, through a buffer like a file's: for a run
+    // that wants only what the writer found, not its bytes.
+    struct Discard {};
+    explicit Output(Discard);
 
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -34,16 +40,23 @@ public:
     void write(std::string_view s) { write(s.data(), s.size()); }
 
     std::uint64_t size() const { return flushed_ + static_cast<std::uint64_t>(pos_ - begin_); }
-    // True when patch() can reach every byte written: in memory, or a file that can seek.
+    // True when patch() can reach every byte written: in memory, or a file that can seek (a
+    // discarding output takes every patch too).
     bool canPatch() const { return seekable_; }
-    // Overwrites n bytes written before at `offset`.
+    // Overwrites n bytes written before at `offset` (a discarding output forgets those that
+    // are gone already).
     void patch(std::uint64_t offset, const void* data, std::size_t n);
     // Sends the buffer to the file; false after any write error.
     bool flush();
     // The bytes collected in memory.
     std::string_view memory() const { return {begin_, static_cast<std::size_t>(pos_ - begin_)}; }
-    // Forgets what is in memory, keeping the buffer.
-    void clear() { pos_ = begin_; }
+    // Forgets what is in memory, keeping the buffer; a discarding output starts counting anew.
+    void clear() {
+        pos_ = begin_;
+        if (!file_) {
+            flushed_ = 0;
+        }
+    }
     // The reason of the first write error, or empty.
     const std::string& error() const { return error_; }
 
@@ -57,7 +70,9 @@ private:
     char* pos_ = nullptr;
     char* end_ = nullptr;
     std::uint64_t flushed_ = 0;
+    std::int64_t start_ = 0; // the file's position when the Output was made
     bool seekable_ = true;
+    bool discard_ = false;
     std::string error_;
 };
 

@@ -653,6 +653,47 @@ TEST(RemapFile, StreamedIntoTheNewFileTheSameAsHeld) {
     }
 }
 
+// A dry run tells what the run does, for a file held in memory and one streamed alike, and
+// writes nothing: the file it would replace stays as it was.
+TEST(RemapFile, ADryRunTellsWhatTheRunDoesAndWritesNothing) {
+    TempFolder t;
+    writeBytes(t.path() / "small.mid", midiOf(kMixed));
+    writeBytes(t.path() / "large.mid", drumRun(400000)); // above the size streamed
+    const auto counts = [](const std::vector<NoteCount>& notes) {
+        std::vector<std::uint64_t> flat;
+        for (const NoteCount& n : notes)
+            flat.push_back(std::uint64_t{n.channel} << 40 | std::uint64_t{n.note} << 32 | n.count);
+        return flat;
+    };
+    for (const char* source : {"small.mid", "large.mid"}) {
+        for (const auto& map :
+             {std::vector<std::string>{"36   38"}, std::vector<std::string>{"36   36"}}) {
+            SCOPED_TRACE(std::string(source) + ", " + map[0]);
+            PlannedFile file;
+            file.source = t.path() / source;
+            file.output = t.path() / "new.mid";
+            file.action = OutputAction::Replace;
+            writeText(file.output, "old");
+            RemapSettings settings;
+            settings.rules = noteRules(core(map));
+            const conv::NoteTable table = noteTable(settings.rules, settings.channels);
+            Scratch scratch{table, {}, {}};
+            settings.dryRun = true;
+            const FileResult dry = remapFile(file, settings, scratch);
+            EXPECT_EQ(readText(file.output), "old");
+            settings.dryRun = false;
+            const FileResult run = remapFile(file, settings, scratch);
+            EXPECT_EQ(dry.status, run.status);
+            EXPECT_EQ(dry.replaced, run.replaced);
+            EXPECT_EQ(dry.changes, run.changes);
+            EXPECT_EQ(counts(dry.notes), counts(run.notes));
+            EXPECT_EQ(counts(dry.keyPressure), counts(run.keyPressure));
+            EXPECT_EQ(dry.otherChannels, run.otherChannels);
+            EXPECT_EQ(readText(file.output) == "old", run.status != FileStatus::Written);
+        }
+    }
+}
+
 #ifndef _WIN32 // named pipes and device files are POSIX
 // A source that something else took the place of after the listing (a named pipe, a link to an
 // endless device) fails alone: the run neither waits for the pipe nor reads without end.

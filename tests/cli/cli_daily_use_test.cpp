@@ -431,6 +431,42 @@ TEST(DailyUse, StandardInputToStandardOutputGivesTheFilesNewFile) {
     EXPECT_EQ(s.run({"remap", "--map", "swap.txt", "--report", "-", "-"}).status, 2);
 }
 
+// A large file on standard input waits for its end outside memory and goes out whole, the same
+// bytes as its new file by name; nothing goes out when no note changed, the file is damaged
+// under --strict, or in a dry run.
+TEST(DailyUse, ALargeFileOnStandardInputGoesOutWholeOrNotAtAll) {
+    WorkSetup s;
+    const Bytes large = drumRun(400000); // above the size held in memory
+    Bytes cut(large.begin(), large.end() - 2);
+    writeBytes(s.here / "large.mid", large);
+    const RunResult byPath = s.run({"remap", "--map", "swap.txt", "--suffix", "_x", "large.mid"});
+    ASSERT_EQ(byPath.status, 0) << byPath.err;
+    writeText(s.work / "transposer" / "same.txt", mapText({mapLine(40, 41)}, "No note here\n"));
+    const struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        const Bytes& input;
+        int status;
+        std::string out;
+    } rows[] = {
+        {"written", {"--map", "swap.txt"}, large, 0, asText(readBytes(s.here / "large_x.mid"))},
+        {"unchanged", {"--map", "same.txt"}, large, 0, ""},
+        {"dry run", {"--map", "swap.txt", "--dry-run"}, large, 0, ""},
+        {"damaged, strict", {"--map", "swap.txt", "--strict"}, cut, 1, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> args = {"remap"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        args.push_back("-");
+        const RunResult piped = s.run(args, asText(r.input));
+        EXPECT_EQ(piped.status, r.status) << piped.err;
+        EXPECT_EQ(piped.out.size(), r.out.size());
+        EXPECT_TRUE(piped.out == r.out);
+        EXPECT_NE(piped.err.find("Files: 1 read"), std::string::npos) << piped.err;
+    }
+}
+
 TEST(DailyUse, TheReportOnStandardOutput) {
     WorkSetup s;
     const RunResult toFile =

@@ -47,6 +47,18 @@ inline void midiFromCsv(const fs::path& path, const std::string& csv) {
     writeBytes(path, writeSmf(r.smf));
 }
 
+// A MIDI file of `notes` kicks and snares on channel 10 in running status, three bytes a note:
+// a large file in little time.
+inline Bytes drumRun(std::size_t notes) {
+    Bytes body = {0x00, 0x99, 36, 100};
+    body.reserve(notes * 3 + 8);
+    for (std::size_t i = 1; i < notes; ++i)
+        body.insert(body.end(), {0x01, static_cast<std::uint8_t>(i % 2 ? 38 : 36), 100});
+    body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
+    using convtest::operator+;
+    return convtest::mthd(0, 1, 96) + convtest::mtrk(body);
+}
+
 using tonalis::testing_support::mapLine;
 using tonalis::testing_support::transposerText;
 
