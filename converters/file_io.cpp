@@ -3,6 +3,7 @@
 #include "temporary_files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -39,31 +40,56 @@ bool isFolder(const std::string& path) {
     return fs::is_directory(pathOf(path), ec);
 }
 
-std::string readAll(std::FILE* f, std::vector<std::uint8_t>& out) {
-    out.clear();
+// A position in 64 bits on every system (a `long` has 32 bits on Windows); -1 when the file
+// cannot tell or go there.
+std::int64_t positionOf(std::FILE* f) {
+#ifdef _WIN32
+    return _ftelli64(f);
+#else
+    return static_cast<std::int64_t>(ftello(f));
+#endif
+}
+
+bool seekTo(std::FILE* f, std::int64_t position, int whence) {
+#ifdef _WIN32
+    return _fseeki64(f, position, whence) == 0;
+#else
+    return fseeko(f, static_cast<off_t>(position), whence) == 0;
+#endif
+}
+
+// Reads what is left of `f` into `out`, `size` bytes. The buffer grows by realloc(): where the
+// C library moves a large block by remapping its pages (glibc), a pipe's input of unknown
+// length is never held twice while it grows, and the room not yet read into takes no memory.
+std::string readAll(std::FILE* f, std::unique_ptr<std::uint8_t[], FreeBytes>& out,
+                    std::size_t& size) {
     std::size_t have = 0;
     std::size_t capacity = std::size_t{1} << 16;
     // Start at the size of what is left of a file, so that it is read in one step.
-    const long here = std::ftell(f);
-    if (here >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
-        const long end = std::ftell(f);
+    const std::int64_t here = positionOf(f);
+    if (here >= 0 && seekTo(f, 0, SEEK_END)) {
+        const std::int64_t end = positionOf(f);
         if (end > here) {
             capacity = static_cast<std::size_t>(end - here) + 1;
         }
-        std::fseek(f, here, SEEK_SET);
+        seekTo(f, here, SEEK_SET);
     }
     std::clearerr(f);
     for (;;) {
-        out.resize(capacity);
-        have += std::fread(out.data() + have, 1, capacity - have, f);
+        void* grown = std::realloc(out.get(), capacity);
+        if (!grown) {
+            return "not enough memory";
+        }
+        (void)out.release();
+        out.reset(static_cast<std::uint8_t*>(grown));
+        have += std::fread(out.get() + have, 1, capacity - have, f);
         if (have < capacity) {
             break;
         }
         capacity *= 2;
     }
-    const bool failed = std::ferror(f) != 0;
-    out.resize(have);
-    return failed ? lastError() : std::string();
+    size = have;
+    return std::ferror(f) != 0 ? lastError() : std::string();
 }
 
 // The file a chain of links ends at, and its status; `path` itself when it is not a link.
@@ -200,15 +226,14 @@ std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::strin
         }
     }
 #endif
-    error = readAll(f, in->copy_);
+    error = readAll(f, in->copy_, in->size_);
     if (f != stdin) {
         std::fclose(f);
     }
     if (!error.empty()) {
         return nullptr;
     }
-    in->data_ = in->copy_.data();
-    in->size_ = in->copy_.size();
+    in->data_ = in->copy_.get();
     return in;
 }
 

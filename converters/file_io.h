@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -13,6 +14,11 @@
 #include <vector>
 
 namespace tonalis::conv {
+
+// Frees a block of std::malloc() or std::realloc().
+struct FreeBytes {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
 
 // The bytes of a whole input: a read-only mapping of a file where the system offers one
 // (reading a large file into fresh memory costs more), else a copy in memory.
@@ -29,7 +35,7 @@ public:
 private:
     InputBytes() = default;
 
-    std::vector<std::uint8_t> copy_;
+    std::unique_ptr<std::uint8_t[], FreeBytes> copy_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     void* mapping_ = nullptr;
