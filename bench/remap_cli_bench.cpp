@@ -4,7 +4,7 @@
 // fstat, read; a file without a name, written and linked to its name), the window's folder run
 // and the Python/mido script. Prints files per second and MB per second for each, each figure
 // of tonalis-cli beside its floor (one thread, all cores), and the peak memory of tonalis-cli
-// on the set and on one large generated file.
+// on the set and on one large generated file (written, in a dry run, and through pipes as "-").
 //
 // usage: remap_cli_bench [--cli-only] [--large MB] [files [rounds [other-tonalis-cli]]]
 // (1000 files, 3 rounds, a 24 MB large file when not given). --cli-only leaves out the
@@ -369,6 +369,32 @@ int main(int argc, char** argv) {
                     largeKiB * 1024 / 1e6, largeOne, largeOne - startKiB,
                     static_cast<double>(largeOne - startKiB) / largeKiB, largeSeconds,
                     largeSeconds / largeFloor);
+        // The same file in a dry run, and from standard input to standard output through
+        // pipes (a shell between: its own pages and cat's are far below the file's).
+        const auto quoted = [](const std::string& text) { return "'" + text + "'"; };
+        const auto largeRuns = [&](const std::string& program) {
+            const long dry = peakKiBOf(
+                self, {program, "remap", "--map", map.string(), "--dry-run", large.string()});
+            const long piped = peakKiBOf(self, {"/bin/sh", "-c",
+                                                "cat " + quoted(large.string()) + " | " +
+                                                    quoted(program) + " remap --map " +
+                                                    quoted(map.string()) + " - | cat > /dev/null"});
+            return std::pair{dry, piped};
+        };
+        const auto times = [&](long kib) { return static_cast<double>(kib - startKiB) / largeKiB; };
+        // In alternation with the other build, when there is one.
+        for (int round = 0; round < (other.empty() ? 1 : 2); ++round) {
+            const auto [dry, piped] = largeRuns(cli);
+            std::printf("  the same, --dry-run: %7ld KiB = %.2f x the file; \"-\" through pipes "
+                        "%ld KiB = %.2f x\n",
+                        dry, times(dry), piped, times(piped));
+            if (!other.empty()) {
+                const auto [otherDry, otherPiped] = largeRuns(other);
+                std::printf("    other build:       %7ld KiB = %.2f x the file; \"-\" through "
+                            "pipes %ld KiB = %.2f x\n",
+                            otherDry, times(otherDry), otherPiped, times(otherPiped));
+            }
+        }
     }
     fs::remove_all(root);
     return 0;
