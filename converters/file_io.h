@@ -61,7 +61,7 @@ std::FILE* openInput(const std::string& path, std::string& error);
 //    environment says they are gone already).
 //  - A link: the same, for the file it names (the link stays).
 //  - Any other existing file (a named pipe, a device, a terminal): written directly.
-//  - "-": memory, written to standard output by commit().
+//  - "-": memory (Held: a temporary file), written to standard output by commit().
 // Without commit() nothing is left.
 class OutputTarget {
 public:

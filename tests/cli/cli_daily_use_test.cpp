@@ -467,6 +467,22 @@ TEST(DailyUse, ALargeFileOnStandardInputGoesOutWholeOrNotAtAll) {
     }
 }
 
+#ifndef _WIN32 // a limit on the size of the files a process writes is POSIX
+// A large new file that cannot be held whole until its end fails, and nothing of it goes out.
+TEST(DailyUse, ALargeFileThatCannotBeHeldWritesNothingToStandardOutput) {
+    WorkSetup s;
+    // Writes past 256 blocks fail (the signal that would end the program is ignored).
+    const RunResult r = convtest::run(
+        "/bin/sh",
+        {"-c", "trap '' XFSZ; ulimit -f 256; exec \"$0\" remap --map swap.txt -", cliProgram()},
+        s.here, asText(drumRun(400000)));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("tonalis-cli: -: cannot write standard output: temporary file: ", 0), 0u)
+        << r.err;
+}
+#endif
+
 TEST(DailyUse, TheReportOnStandardOutput) {
     WorkSetup s;
     const RunResult toFile =
