@@ -72,7 +72,7 @@ public:
 private:
     // Records the converter's command line in MemoBatch and run.bat; returns its program path.
     std::string recordCommand(const char* converter, const std::string& input,
-                              const std::string& output, bool deleteOldBatch);
+                              const std::string& output);
     // After a converter's "Error - " line: the converter's own reason, when it gave one.
     void logConverterReason(const char* converter, const std::string& program,
                             const ProcessResult& result);
