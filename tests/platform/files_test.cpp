@@ -353,7 +353,7 @@ TEST(Files, OverwriteWritesOverTheOldBytes) {
     };
     overwriteFile(file, "a first line\r\n");
     EXPECT_EQ(readFile(file), "a first line\r\n");
-    const auto made = identity();
+    [[maybe_unused]] const auto made = identity();
     for (const char* bytes : {"shorter\r\n", "a line longer than all before it\r\n", ""}) {
         overwriteFile(file, bytes);
         EXPECT_EQ(readFile(file), bytes);
