@@ -54,7 +54,7 @@ void TranspositionRun::Button1Click() {
     for (int i = 1; i <= n; ++i) {
         if (DoMidi2csv(i) == 0)
             return;
-        if (i < n)
+        if (i < n && startsAhead)
             startNextMidi2csv(i + 1);
         if (LoadMidiTrans(AppFolder, page_.ComboBox1, memos_.MemoData, log_) != 1)
             return;

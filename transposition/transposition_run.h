@@ -68,6 +68,9 @@ public:
     // The source files of a folder run, behind a placeholder entry once the run starts.
     std::optional<std::vector<std::string>> FileList;
     NoteMap noteMap;
+    // Whether a folder run starts the next file's Midicsv.exe while it finishes a file (the
+    // default), or runs one program at a time (for measuring what the overlap gives).
+    bool startsAhead = true;
 
 private:
     // Records the converter's command line in MemoBatch and run.bat; returns its program path.
