@@ -8,6 +8,7 @@
 #include "temporary_files.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace tonalis {
 
@@ -172,6 +173,8 @@ int TranspositionRun::DoMidi2csv(int i) {
     if (const std::string warning = damageWarning(result.errorOutput, paths.inputPath);
         !warning.empty())
         log_.add(warning);
+    if (nextToStart_ != 0)
+        startNextMidi2csv(std::exchange(nextToStart_, 0));
     memos_.MemoView.clear();
     memos_.MemoView.load(CsvPath);
     log_.detail("Completed loading csv...");
