@@ -361,13 +361,15 @@ TEST(Files, OverwriteWritesOverTheOldBytes) {
         EXPECT_EQ(identity(), made);
 #endif
     }
+    EXPECT_EQ(dir.entries(), (Names{"run.bat"}));
+    fs::create_directory(dir.path() / "folder");
+    EXPECT_THROW(overwriteFile(dir / "folder", "x"), FileError);
+    SKIP_WITHOUT_LINKS(dir.path());
     fs::create_symlink(dir.path() / "run.bat", dir.path() / "link.bat");
     overwriteFile(dir / "link.bat", "through the link");
     EXPECT_EQ(readFile(file), "through the link");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "link.bat"));
-    EXPECT_EQ(dir.entries(), (Names{"link.bat", "run.bat"}));
-    fs::create_directory(dir.path() / "folder");
-    EXPECT_THROW(overwriteFile(dir / "folder", "x"), FileError);
+    EXPECT_EQ(dir.entries(), (Names{"folder", "link.bat", "run.bat"}));
 }
 
 TEST(Files, RewriteInPlaceWhereTheFolderTakesNoNewFile) {
