@@ -1,11 +1,16 @@
 // A folder run over 1,000 real MIDI files (copies of the files that the Debian packages
 // openttd-openmsx and mma ship), beside a Python script with mido that applies the same map to
-// the same files, and beside the floor of starting a static do-nothing program twice per file.
+// the same files, and beside the floor of starting a static do-nothing program twice per file
+// (started as the window starts its converters, and once more by glibc's posix_spawn, for
+// comparison).
 //
-// The three are measured in rounds, in an order that turns from round to round, and the best
-// time of each is printed, so that other work on the machine disturbs the comparison less. The
-// processor time and page faults per file are printed for the window's own work and for each
-// converter (those are measured in a separate pass that runs each converter alone).
+// They are measured in rounds, in an order that turns from round to round, and the best time of
+// each is printed, so that other work on the machine disturbs the comparison less. The folder
+// run is measured twice: as the window runs it (the next file's Midicsv.exe started while a
+// file is finished) and one program at a time, which shows what running side by side costs the
+// converters in processor time and what the overlap gains in time. The processor time and page
+// faults per file are printed for the window's own work and for each converter (those are also
+// measured in a separate pass that runs each converter alone).
 //
 // usage: folder_run_bench [files [rounds [mido]]]   (1000 files, 2 rounds, mido 1 when not
 // given; mido 0 leaves the script out, for profiling)
@@ -21,9 +26,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace tonalis;
 namespace fs = std::filesystem;
@@ -46,6 +56,15 @@ struct Usage {
     }
     Usage operator-(const Usage& o) const { return {cpu - o.cpu, faults - o.faults}; }
 };
+
+// Starts a program without arguments by glibc's posix_spawn and waits for it.
+void spawnAndWait(const std::string& program) {
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0)
+        waitpid(pid, &status, 0);
+}
 
 struct QuietWindow : RunWindow {
     void Edit2Changed(const std::string&) override {}
@@ -70,14 +89,14 @@ int main(int argc, char** argv) {
 
     const std::string floorProgram = std::string(TONALIS_BIN_DIR) + "/do_nothing_static";
     const fs::path home = fs::current_path();
-    double ours = 1e9, floor = 1e9, script = 1e9;
-    Usage ownBest{1e9, 0}, childrenBest{1e9, 0};
+    double ours = 1e9, oneByOne = 1e9, floor = 1e9, spawnFloor = 1e9, script = 1e9;
+    Usage ownBest{1e9, 0}, childrenBest{1e9, 0}, oneByOneChildren{1e9, 0};
     long written = 0;
     int pyStatus = 0;
     std::string lastLine;
 
-    // The folder run, as the Start button does it.
-    const auto folderRun = [&] {
+    // The folder run, as the Start button does it (or one program at a time).
+    const auto folderRunOf = [&](bool startsAhead) {
         fs::remove_all(out);
         fs::create_directories(out);
         fs::current_path(app);
@@ -93,18 +112,25 @@ int main(int argc, char** argv) {
         ScriptedDialogs dialogs;
         QuietWindow window;
         TranspositionRun run(app.string(), page, memos, log, dialogs, window);
+        run.startsAhead = startsAhead;
         const Usage self = Usage::of(RUSAGE_SELF), children = Usage::of(RUSAGE_CHILDREN);
         const auto start = Clock::now();
         run.Button1Click();
         const double took = secondsSince(start);
         const Usage own = Usage::of(RUSAGE_SELF) - self;
         const Usage conv = Usage::of(RUSAGE_CHILDREN) - children;
+        fs::current_path(home);
+        if (!startsAhead) {
+            oneByOne = std::min(oneByOne, took);
+            if (conv.cpu < oneByOneChildren.cpu)
+                oneByOneChildren = conv;
+            return;
+        }
         if (own.cpu < ownBest.cpu)
             ownBest = own;
         if (conv.cpu < childrenBest.cpu)
             childrenBest = conv;
         ours = std::min(ours, took);
-        fs::current_path(home);
         written = std::distance(fs::directory_iterator(out), fs::directory_iterator());
         lastLine = memos.MemoLog.count() ? memos.MemoLog.lines().back() : "";
     };
@@ -120,6 +146,13 @@ int main(int argc, char** argv) {
         if (own.cpu < floorOwnBest.cpu)
             floorOwnBest = own;
     };
+    // The same floor, each program started by posix_spawn.
+    const auto spawnFloorRun = [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < 2 * files; ++i)
+            spawnAndWait(floorProgram);
+        spawnFloor = std::min(spawnFloor, secondsSince(start));
+    };
     // The same map in Python with mido.
     const auto scriptRun = [&] {
         if (!withScript)
@@ -132,10 +165,14 @@ int main(int argc, char** argv) {
                                    src.string(), outPy.string(), pyMap, "_converted_to_XXX"});
         script = std::min(script, secondsSince(start));
     };
-    const std::function<void()> parts[] = {floorRun, folderRun, scriptRun};
+    const auto folderRun = [&] { folderRunOf(true); };
+    const auto oneByOneRun = [&] { folderRunOf(false); };
+    const std::function<void()> parts[] = {floorRun, folderRun, spawnFloorRun, oneByOneRun,
+                                           scriptRun};
+    constexpr int kParts = static_cast<int>(std::size(parts));
     for (int round = 0; round < rounds; ++round)
-        for (int k = 0; k < 3; ++k)
-            parts[(round % 2 ? 2 - k : k)]();
+        for (int k = 0; k < kParts; ++k)
+            parts[(round % 2 ? kParts - 1 - k : k)]();
 
     // Each converter alone over the same files, for its share of processor time and faults.
     const fs::path csv = root / "one.csv", mid = root / "one.mid";
@@ -179,9 +216,15 @@ int main(int argc, char** argv) {
     std::printf("folder run:    %7.2f s  %7.1f files/s  (best of %d; %ld files written; last log "
                 "line: %s)\n",
                 ours, files / ours, rounds, written, lastLine.c_str());
+    std::printf("one at a time: %7.2f s  %7.1f files/s  (best of %d; the next file's Midicsv.exe "
+                "not started ahead)\n",
+                oneByOne, files / oneByOne, rounds);
     std::printf("process floor: %7.2f s  %7.1f files/s  (best of %d; two starts of a static "
                 "do-nothing program per file)\n",
                 floor, files / floor, rounds);
+    std::printf("posix_spawn:   %7.2f s  %7.1f files/s  (best of %d; the same starts by glibc's "
+                "posix_spawn)\n",
+                spawnFloor, files / spawnFloor, rounds);
     if (withScript)
         std::printf("mido script:   %7.2f s  %7.1f files/s  (best of %d; exit status %d)\n", script,
                     files / script, rounds, pyStatus);
@@ -194,6 +237,9 @@ int main(int argc, char** argv) {
                 floorOwnBest.cpu * 1e3 / files, static_cast<double>(floorOwnBest.faults) / files);
     std::printf("  both converters       %6.3f ms  %6.1f faults  (in the folder run)\n",
                 childrenBest.cpu * 1e3 / files, static_cast<double>(childrenBest.faults) / files);
+    std::printf("  both converters       %6.3f ms  %6.1f faults  (one program at a time)\n",
+                oneByOneChildren.cpu * 1e3 / files,
+                static_cast<double>(oneByOneChildren.faults) / files);
     std::printf("  Midicsv.exe alone     %6.3f ms  %6.1f faults\n", midicsv.cpu * 1e3 / files,
                 static_cast<double>(midicsv.faults) / files);
     std::printf("  Csvmidi.exe alone     %6.3f ms  %6.1f faults\n", csvmidi.cpu * 1e3 / files,
@@ -206,8 +252,9 @@ int main(int argc, char** argv) {
                 twoAtATime < 0.75 * oneAtATime ? "overlap" : "hardly overlap on this machine");
     if (withScript)
         std::printf("folder run vs mido script: %.1f x faster (aim: at least 12)\n", script / ours);
-    std::printf("folder run vs floor:       %.2f x the floor's time (aim: within 1.5)\n",
-                ours / floor);
+    std::printf("folder run vs floor:       %.2f x the floor's time (aim: within 1.5); "
+                "%.2f x the posix_spawn floor\n",
+                ours / floor, ours / spawnFloor);
     fs::remove_all(root);
     return 0;
 }

@@ -648,4 +648,11 @@ void rewriteFile(const std::string& path, std::string_view bytes, FileReplacemen
         throw FileError(failure(Failure::What::Unwritable, path, std::move(*reason)));
 }
 
+void overwriteFile(const std::string& path, std::string_view bytes) {
+    // Writing over the old bytes spares making, renaming and removing a file at every write.
+    if (!rewriteInPlace(writtenPath(path), bytes))
+        return;
+    rewriteFile(path, bytes, FileReplacement::RemovingTheOldFirst);
+}
+
 } // namespace tonalis

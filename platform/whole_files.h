@@ -79,5 +79,11 @@ void writeFileFrom(const std::string& path, const FileFiller& fill,
 // when that fails too.
 void rewriteFile(const std::string& path, std::string_view bytes,
                  FileReplacement how = FileReplacement::InOneStep);
+// Like rewriteFile, but a regular file at the path is rewritten where it stands: its bytes go
+// over the old ones and the file is cut to their length, so that no file is made, renamed or
+// removed. For a small working file that the program rewrites often and nobody reads while it
+// is written (a write that fails there can leave it cut short, and is tried once more as
+// rewriteFile writes). Where no regular file stands, it is written as rewriteFile writes it.
+void overwriteFile(const std::string& path, std::string_view bytes);
 
 } // namespace tonalis

@@ -8,6 +8,7 @@
 #include "temporary_files.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace tonalis {
 
@@ -116,18 +117,17 @@ void TranspositionRun::dropNextMidi2csv() {
 }
 
 std::string TranspositionRun::recordCommand(const char* converter, const std::string& input,
-                                            const std::string& output, bool deleteOldBatch) {
+                                            const std::string& output) {
     const std::string program = joinPath(AppFolder, converter);
     const std::string batch = joinPath(AppFolder, kBatchFile);
     const std::string command = commandLine(program, {input, output});
     memos_.MemoBatch.clear();
     memos_.MemoBatch.add(command);
     log_.detail("Command to run: " + command);
-    if (deleteOldBatch && fileExists(batch))
-        deleteFile(batch);
-    // Where the folder takes no new file but run.bat may be written, it is rewritten in place.
-    // Written twice per file, it is never renamed over, which can make writing it slow.
-    rewriteFile(batch, memos_.MemoBatch.encoded(), FileReplacement::RemovingTheOldFirst);
+    // Written twice per file, run.bat is rewritten where it stands rather than made anew: its
+    // bytes end the same as when the old file is removed first, without a file made and one
+    // removed per command.
+    overwriteFile(batch, memos_.MemoBatch.encoded());
     return program;
 }
 
@@ -158,7 +158,7 @@ int TranspositionRun::DoMidi2csv(int i) {
     log_.detail("csv name = " + CsvPath);
     log_.detail("Target folder = " + page_.Edit2);
 
-    const std::string program = recordCommand(kMidiToCsv, paths.inputPath, CsvPath, false);
+    const std::string program = recordCommand(kMidiToCsv, paths.inputPath, CsvPath);
     log_.detail("Completed preparation. Starting...");
     const ProcessResult result = midi2csv(i, program, paths.inputPath, CsvPath);
     if (!succeeded(result)) {
@@ -173,6 +173,8 @@ int TranspositionRun::DoMidi2csv(int i) {
     if (const std::string warning = damageWarning(result.errorOutput, paths.inputPath);
         !warning.empty())
         log_.add(warning);
+    if (nextToStart_ != 0)
+        startNextMidi2csv(std::exchange(nextToStart_, 0));
     memos_.MemoView.clear();
     memos_.MemoView.load(CsvPath);
     log_.detail("Completed loading csv...");
@@ -192,7 +194,7 @@ int TranspositionRun::DoFileOutput() {
     memos_.MemoView.save(CsvPath, FileReplacement::RemovingTheOldFirst);
     log_.add("New csv file created: " + CsvPath);
     const std::string midiPath = dropLastChars(CsvPath, 4) + ".mid";
-    const std::string program = recordCommand(kCsvToMidi, CsvPath, midiPath, true);
+    const std::string program = recordCommand(kCsvToMidi, CsvPath, midiPath);
     log_.detail("Completed final preparation...");
     const FileStamp before = FileStamp::of(midiPath);
     const ProcessResult result = runConverter(program, CsvPath, midiPath);

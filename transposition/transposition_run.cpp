@@ -52,10 +52,10 @@ void TranspositionRun::Button1Click() {
     // ended and its CSV file removed.
     AtEnd dropNext{[this] { dropNextMidi2csv(); }};
     for (int i = 1; i <= n; ++i) {
+        // The next file's Midicsv.exe starts as soon as this file's has succeeded.
+        nextToStart_ = i < n && startsAhead ? i + 1 : 0;
         if (DoMidi2csv(i) == 0)
             return;
-        if (i < n)
-            startNextMidi2csv(i + 1);
         if (LoadMidiTrans(AppFolder, page_.ComboBox1, memos_.MemoData, log_) != 1)
             return;
         ChangeCount = DoSwapMF();

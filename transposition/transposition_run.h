@@ -55,6 +55,7 @@ public:
     // File i (from 1): derives its names, records and runs Midicsv.exe and loads the CSV text
     // into MemoView. 0 when the converter failed (box and "Error - " line shown), else 1. A
     // file the converter read around damage gets a "Warning - " line with its first warning.
+    // In a folder run, the next file's Midicsv.exe is started before the CSV text is loaded.
     int DoMidi2csv(int i);
     // Remaps the notes of MemoView; the number of notes changed.
     int DoSwapMF();
@@ -68,11 +69,14 @@ public:
     // The source files of a folder run, behind a placeholder entry once the run starts.
     std::optional<std::vector<std::string>> FileList;
     NoteMap noteMap;
+    // Whether a folder run starts the next file's Midicsv.exe while it finishes a file (the
+    // default), or runs one program at a time (for measuring what the overlap gives).
+    bool startsAhead = true;
 
 private:
     // Records the converter's command line in MemoBatch and run.bat; returns its program path.
     std::string recordCommand(const char* converter, const std::string& input,
-                              const std::string& output, bool deleteOldBatch);
+                              const std::string& output);
     // After a converter's "Error - " line: the converter's own reason, when it gave one.
     void logConverterReason(const char* converter, const std::string& program,
                             const ProcessResult& result);
@@ -100,6 +104,8 @@ private:
         std::unique_ptr<StartedProgram> process;
     };
     std::optional<NextConversion> next_;
+    // The file whose Midicsv.exe DoMidi2csv starts once the current file's has succeeded, or 0.
+    int nextToStart_ = 0;
 
     std::string AppFolder;
     // The folder whose stale temporary files a converter of this run has removed already.

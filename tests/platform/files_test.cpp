@@ -341,6 +341,37 @@ TEST(Files, StaleTemporaryFilesGo) {
 #endif
 }
 
+// A working file rewritten often keeps its place: its bytes go over the old ones, longer or
+// shorter, through a link to it too; one that is missing is made; nothing else is left beside.
+TEST(Files, OverwriteWritesOverTheOldBytes) {
+    TempDir dir;
+    const std::string file = dir / "run.bat";
+    const auto identity = [&] {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        return st.st_ino;
+    };
+    overwriteFile(file, "a first line\r\n");
+    EXPECT_EQ(readFile(file), "a first line\r\n");
+    [[maybe_unused]] const auto made = identity();
+    for (const char* bytes : {"shorter\r\n", "a line longer than all before it\r\n", ""}) {
+        overwriteFile(file, bytes);
+        EXPECT_EQ(readFile(file), bytes);
+#ifndef _WIN32 // file numbers there are not kept by stat
+        EXPECT_EQ(identity(), made);
+#endif
+    }
+    EXPECT_EQ(dir.entries(), (Names{"run.bat"}));
+    fs::create_directory(dir.path() / "folder");
+    EXPECT_THROW(overwriteFile(dir / "folder", "x"), FileError);
+    SKIP_WITHOUT_LINKS(dir.path());
+    fs::create_symlink(dir.path() / "run.bat", dir.path() / "link.bat");
+    overwriteFile(dir / "link.bat", "through the link");
+    EXPECT_EQ(readFile(file), "through the link");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.bat"));
+    EXPECT_EQ(dir.entries(), (Names{"folder", "link.bat", "run.bat"}));
+}
+
 TEST(Files, RewriteInPlaceWhereTheFolderTakesNoNewFile) {
     // The file may be written, its folder takes no new entry: a replacement through a file
     // beside it fails, the rewrite in place does not. Run as another user when this is root.

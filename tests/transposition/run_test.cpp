@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace tonalis;
@@ -336,6 +337,45 @@ TEST(Run, AConverterStartedAheadShowsOnlyAtItsFilesTurn) {
         EXPECT_EQ(filesBelow(t.out), std::vector<std::string>{names[0].substr(0, 1) + "_x.mid"});
         EXPECT_EQ(t.setupText(), kSetupText);
     }
+}
+
+// Run one program at a time (for measuring), a folder run logs, calls and writes the same.
+TEST(Run, OneProgramAtATimeRunsTheSame) {
+    struct Seen {
+        std::vector<std::string> log;
+        std::vector<std::string> calls;
+        std::vector<std::string> files;
+    };
+    std::vector<Seen> seen;
+    for (const bool ahead : {true, false}) {
+        StandInRun t;
+        t.folder({{"a.mid", kSong}, {"b.mid", kSong}, {"c.mid", kSong}}, false, false);
+        t.run.startsAhead = ahead;
+        t.run.Button1Click();
+        // Each run has its own folder: its name is taken out.
+        const std::string root = t.root.path().string();
+        const auto anywhere = [&](std::string text) {
+            for (std::size_t at; (at = text.find(root)) != std::string::npos;)
+                text.replace(at, root.size(), "<root>");
+            return text;
+        };
+        // Ahead, the next file's Midicsv.exe may note its call before Csvmidi.exe does.
+        std::vector<std::string> calls;
+        std::istringstream lines(anywhere(t.calls()));
+        for (std::string line; std::getline(lines, line);)
+            calls.push_back(line);
+        std::sort(calls.begin(), calls.end());
+        Seen s{{}, calls, filesBelow(t.out)};
+        for (const std::string& line : t.logLines())
+            s.log.push_back(anywhere(line));
+        for (const std::string& f : s.files)
+            EXPECT_EQ(readText(t.out / f), kSongMapped) << f;
+        seen.push_back(s);
+    }
+    EXPECT_EQ(seen[0].log, seen[1].log);
+    EXPECT_EQ(seen[0].calls, seen[1].calls);
+    EXPECT_EQ(seen[0].files, (std::vector<std::string>{"a_x.mid", "b_x.mid", "c_x.mid"}));
+    EXPECT_EQ(seen[1].files, seen[0].files);
 }
 
 TEST(Run, FailedCsvToMidiKeepsAnEarlierOutputItDidNotTouch) {
