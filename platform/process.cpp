@@ -12,13 +12,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sched.h>
-#else
-#include <spawn.h>
-#endif
 extern char** environ;
 #endif
 
@@ -238,96 +234,6 @@ bool waitFor(pid_t pid, int& status) {
     return true;
 }
 
-#ifdef __linux__
-
-// What a child needs to become the program, in memory it shares with this process.
-struct ChildStart {
-    const char* program = nullptr;
-    char* const* argv = nullptr;
-    char* const* environment = nullptr;
-    int errorOutput = -1; // becomes the program's standard error, unless -1
-    sigset_t mask{};      // this thread's signal mask, which the program gets
-    int error = 0;        // why the program could not be run, set by the child
-};
-
-// Runs in the child, on a stack borrowed from startProgram's frame, with every signal blocked.
-int becomeProgram(void* data) {
-    auto* start = static_cast<ChildStart*>(data);
-    // A handler of this process must never run in the child, which shares its memory: each
-    // signal that has one goes back to its default before the mask is restored. Ignored
-    // signals stay ignored, as running a program keeps them.
-    for (int sig = 1; sig < NSIG; ++sig) {
-        struct sigaction action {};
-        if (sigaction(sig, nullptr, &action) != 0 || action.sa_handler == SIG_DFL ||
-            action.sa_handler == SIG_IGN)
-            continue;
-        action.sa_handler = SIG_DFL;
-        action.sa_flags = 0;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
-    if (start->errorOutput >= 0) {
-        // A copy keeps no close-on-exec mark; the descriptor itself would, if it is already 2.
-        const int copied = start->errorOutput == STDERR_FILENO
-                               ? fcntl(STDERR_FILENO, F_SETFD, 0)
-                               : dup2(start->errorOutput, STDERR_FILENO);
-        if (copied < 0) {
-            start->error = errno;
-            _exit(127);
-        }
-    }
-    sigprocmask(SIG_SETMASK, &start->mask, nullptr);
-    execve(start->program, start->argv, start->environment);
-    start->error = errno;
-    _exit(127);
-}
-
-// Starts the program as posix_spawn would: a child that shares this process's memory until
-// the program replaces it, while this thread waits. posix_spawn maps a fresh stack for that
-// child and unmaps it at every start (on a virtual machine that was measured at a third of
-// this process's processor time per start); this one lends the child a part of its own
-// frame. Returns 0 or an errno value.
-int startProgram(const char* program, char* const* argv, char* const* environment, int errorOutput,
-                 pid_t& pid) {
-    ChildStart start;
-    start.program = program;
-    start.argv = argv;
-    start.environment = environment;
-    start.errorOutput = errorOutput;
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &start.mask);
-    alignas(16) char stack[32768];
-    const pid_t child =
-        clone(becomeProgram, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
-    const int cloneError = errno;
-    pthread_sigmask(SIG_SETMASK, &start.mask, nullptr);
-    if (child < 0)
-        return cloneError;
-    if (start.error != 0) {
-        int status = 0;
-        waitFor(child, status);
-        return start.error;
-    }
-    pid = child;
-    return 0;
-}
-
-#else
-
-int startProgram(const char* program, char* const* argv, char* const* environment, int errorOutput,
-                 pid_t& pid) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (errorOutput >= 0)
-        posix_spawn_file_actions_adddup2(&actions, errorOutput, STDERR_FILENO);
-    const int failed = posix_spawn(&pid, program, &actions, nullptr, argv, environment);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed;
-}
-
-#endif
-
 } // namespace
 
 StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& args,
@@ -344,9 +250,13 @@ StartedProgram::StartedProgram(const std::string& program, const std::vector<std
         result_.startError = std::strerror(errno);
         return;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     pid_t pid = 0;
-    const int failed = startProgram(program.c_str(), call.argv.data(),
-                                    environment.empty() ? environ : changed.data(), fds[1], pid);
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, call.argv.data(),
+                                   environment.empty() ? environ : changed.data());
+    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (failed != 0) {
         close(fds[0]);
@@ -395,7 +305,7 @@ ProcessResult StartedProgram::stop() {
 int executeAndWait(const std::string& program, const std::vector<std::string>& args) {
     ArgVector call(program, args);
     pid_t pid = 0;
-    if (startProgram(program.c_str(), call.argv.data(), environ, -1, pid) != 0)
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, call.argv.data(), environ) != 0)
         return -1;
     int status = 0;
     if (!waitFor(pid, status))

@@ -231,48 +231,5 @@ TEST(Process, AStartedProgramThatCouldNotStartSaysWhy) {
     const ProcessResult r = p.stop();
     EXPECT_FALSE(r.started);
     EXPECT_EQ(r.startError, std::strerror(ENOENT));
-    TempDir dir;
-    const std::string notProgram = dir / "text";
-    writeFile(notProgram, "not a program");
-    EXPECT_EQ(runAndWait(notProgram, {}).startError, std::strerror(EACCES));
-    EXPECT_EQ(executeAndWait(notProgram, {}), -1);
 }
-
-#ifdef __linux__
-void onSignal(int) {}
-
-// A program gets this thread's signal mask and the signals it ignores, and none of its
-// handlers: each signal with one has its default.
-TEST(Process, AStartedProgramGetsTheSignalMaskAndIgnoredSignalsButNoHandlers) {
-    struct sigaction handled {
-    }, ignored{}, oldHandled{}, oldIgnored{};
-    handled.sa_handler = onSignal;
-    ignored.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGUSR1, &handled, &oldHandled), 0);
-    ASSERT_EQ(sigaction(SIGUSR2, &ignored, &oldIgnored), 0);
-    sigset_t blocked, oldMask;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGWINCH);
-    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &oldMask), 0);
-    // awk reports its own process (a shell would clear its mask first).
-    const ProcessResult status = runAndWait(
-        "/usr/bin/awk", {"/^Sig(Blk|Ign)/ { print > \"/dev/stderr\" }", "/proc/self/status"});
-    // The shell lets SIGUSR2 reach it, then SIGUSR1 end it.
-    const ProcessResult killed = runAndWait(
-        "/bin/sh", {"-c", "kill -USR2 $$; echo ignored >&2; kill -USR1 $$; echo not ended >&2"});
-    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
-    sigaction(SIGUSR1, &oldHandled, nullptr);
-    sigaction(SIGUSR2, &oldIgnored, nullptr);
-    const auto mask = [&](const std::string& name) {
-        const std::size_t at = status.errorOutput.find(name);
-        return at == std::string::npos
-                   ? 0
-                   : std::stoull(status.errorOutput.substr(at + name.size()), nullptr, 16);
-    };
-    EXPECT_NE(mask("SigBlk:") & (1ull << (SIGWINCH - 1)), 0u) << status.errorOutput;
-    EXPECT_NE(mask("SigIgn:") & (1ull << (SIGUSR2 - 1)), 0u) << status.errorOutput;
-    EXPECT_EQ(killed.signal, SIGUSR1);
-    EXPECT_EQ(killed.errorOutput, "ignored\n");
-}
-#endif
 #endif
