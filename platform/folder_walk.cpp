@@ -12,6 +12,21 @@ namespace tonalis {
 
 namespace {
 
+// An entry's type, through a link to what it names. The listing tells the type of most
+// entries: only links, and entries whose type the listing does not give, are looked at.
+fs::file_status statusThroughLinks(const fs::directory_entry& entry, std::error_code& ec) {
+    std::error_code linkError;
+    if (entry.is_symlink(linkError) || linkError)
+        return entry.status(ec);
+    if (entry.is_regular_file(ec))
+        return fs::file_status(fs::file_type::regular);
+    if (ec)
+        return fs::file_status(fs::file_type::none);
+    if (entry.is_directory(ec))
+        return fs::file_status(fs::file_type::directory);
+    return entry.symlink_status(ec); // not a link: the same
+}
+
 class Walker {
 public:
     Walker(const fs::path& top, const FolderWalkOptions& options) : top_(top), options_(options) {}
@@ -21,8 +36,11 @@ public:
         for (std::size_t i = 0; i < linked_.size(); ++i)
             enter(linked_[i]);
         if (options_.order == FolderWalkOptions::Order::ByPath) {
-            std::sort(result_.files.begin(), result_.files.end());
-            std::sort(result_.appleDouble.begin(), result_.appleDouble.end());
+            // Folders walked in order leave their files in order; only folders reached through
+            // links, walked last, put some out of it.
+            for (auto* files : {&result_.files, &result_.appleDouble})
+                if (!std::is_sorted(files->begin(), files->end()))
+                    std::sort(files->begin(), files->end());
         }
         return std::move(result_);
     }
@@ -47,11 +65,16 @@ private:
         for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
             entries.push_back(*it);
         if (options_.order == FolderWalkOptions::Order::ByPath)
-            std::sort(entries.begin(), entries.end());
+            // One folder's entries differ only in their names: their paths' text orders them
+            // as their paths do.
+            std::sort(entries.begin(), entries.end(),
+                      [](const fs::directory_entry& a, const fs::directory_entry& b) {
+                          return a.path().native() < b.path().native();
+                      });
         std::error_code failure = ec;
         for (const fs::directory_entry& entry : entries) {
             std::error_code statusError;
-            const fs::file_status status = entry.status(statusError); // follows links
+            const fs::file_status status = statusThroughLinks(entry, statusError);
             if (status.type() == fs::file_type::not_found)
                 continue; // a dangling link, or gone since the listing
             if (statusError) {
