@@ -105,9 +105,10 @@ void sayConflicts(const Plan& plan, bool dryRun, std::FILE* err) {
 // "-": one file from standard input to standard output.
 Plan standardStreamsPlan() {
     Plan plan;
-    plan.files.emplace_back();
-    plan.files.back().source = kStandardStreams;
-    plan.files.back().output = kStandardStreams;
+    PlannedFile file;
+    file.source = kStandardStreams;
+    file.output = kStandardStreams;
+    plan.files.add(file);
     return plan;
 }
 
