@@ -3,6 +3,8 @@
 // above the program's start, each case in a child process of its own, in alternation.
 //
 // usage: plan_bench [files [rounds]]   (10000 files, 5 rounds when not given)
+//        plan_bench --plan FOLDER [OUT]  plans the files of FOLDER once, into OUT if given, in
+//                                        this process (for a profiler or strace)
 //
 // Cases: new files beside their sources; into an empty output folder; into an output folder
 // where every new file exists already, skipping them (--skip-existing).
@@ -74,6 +76,19 @@ Figure measure(const PlanRequest* request) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--plan") {
+        PlanRequest request;
+        request.paths = {argv[2]};
+        if (argc > 3)
+            request.outFolder = argv[3];
+        const auto start = std::chrono::steady_clock::now();
+        const Plan plan = planRemap(request);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%zu files planned in %.2f ms, %zu conflicts\n", plan.files.size(),
+                    seconds * 1e3, plan.conflicts.size());
+        return 0;
+    }
     const int files = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     if (files <= 0 || rounds <= 0) {

@@ -1,6 +1,7 @@
 #include "file_plan.h"
 
 #include "files.h"
+#include "folder_names.h"
 #include "folder_walk.h"
 #include "paths.h"
 #include "shared_names.h"
@@ -378,13 +379,21 @@ Plan planRemap(const PlanRequest& request) {
     // Whether anything stands at a new file's place (a dangling link too), the source there, if
     // any (a link to a source counts as the source), and whether the new file's name is another
     // source's own (no link between them): an earlier run's new file found as a source.
+    // Each new files' folder is listed once: only a name that may be there is looked up.
+    std::vector<const FolderNames*> listed(make.folders());
+    std::map<Text, FolderNames> listings;
     std::vector<bool> taken(count);
     std::vector<std::optional<std::size_t>> sourceAt(count);
     std::vector<bool> earlier(count);
     for (std::size_t i = 0; i < count; ++i) {
         const fs::path file = output(i);
+        const FolderNames*& names = listed[make.folderOf(i)];
+        if (!names) {
+            const fs::path folder = file.parent_path();
+            names = &listings.try_emplace(folder.native(), folder).first->second;
+        }
         std::error_code ec;
-        taken[i] = fs::exists(fs::symlink_status(file, ec));
+        taken[i] = names->mayHold(newName(i)) && fs::exists(fs::symlink_status(file, ec));
         if (const auto at = sourceNamed(i)) {
             sourceAt[i] = *at;
             earlier[i] = *at != i;
@@ -394,6 +403,7 @@ Plan planRemap(const PlanRequest& request) {
         }
     }
     std::vector<std::uint32_t>().swap(bySource);
+    std::map<Text, FolderNames>().swap(listings);
     // Skipping, a source that another source's new file names is an earlier run's new file.
     if (request.existing == Existing::Skip)
         for (std::size_t i = 0; i < count; ++i)

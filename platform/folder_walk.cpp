@@ -4,7 +4,15 @@
 #include "paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
+#include <string_view>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -12,6 +20,7 @@ namespace tonalis {
 
 namespace {
 
+#ifdef _WIN32
 // An entry's type, through a link to what it names. The listing tells the type of most
 // entries: only links, and entries whose type the listing does not give, are looked at.
 fs::file_status statusThroughLinks(const fs::directory_entry& entry, std::error_code& ec) {
@@ -26,6 +35,7 @@ fs::file_status statusThroughLinks(const fs::directory_entry& entry, std::error_
         return fs::file_status(fs::file_type::directory);
     return entry.symlink_status(ec); // not a link: the same
 }
+#endif
 
 class Walker {
 public:
@@ -59,10 +69,11 @@ private:
 
     void list(const fs::path& relative) {
         const fs::path folder = at(relative);
-        std::error_code ec;
+        std::error_code failure;
+#ifdef _WIN32
         std::vector<fs::directory_entry> entries;
-        fs::directory_iterator it(folder, ec);
-        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
+        fs::directory_iterator it(folder, failure);
+        for (const fs::directory_iterator end; !failure && it != end; it.increment(failure))
             entries.push_back(*it);
         if (options_.order == FolderWalkOptions::Order::ByPath)
             // One folder's entries differ only in their names: their paths' text orders them
@@ -71,7 +82,6 @@ private:
                       [](const fs::directory_entry& a, const fs::directory_entry& b) {
                           return a.path().native() < b.path().native();
                       });
-        std::error_code failure = ec;
         for (const fs::directory_entry& entry : entries) {
             std::error_code statusError;
             const fs::file_status status = statusThroughLinks(entry, statusError);
@@ -82,23 +92,79 @@ private:
                     failure = statusError;
                 continue;
             }
-            const fs::path name = entry.path().filename();
-            if (fs::is_regular_file(status)) {
-                take(relative / name, pathText(name));
-            } else if (fs::is_directory(status)) {
-                if (!options_.recursive) {
-                    ++result_.subFoldersLeftOut;
-                    continue;
-                }
-                std::error_code linkError;
-                if (!entry.is_symlink(linkError))
-                    enter(relative / name);
-                else if (options_.throughLinks)
-                    linked_.push_back(relative / name);
-            }
+            std::error_code linkError;
+            const bool link =
+                fs::is_directory(status) && options_.recursive && entry.is_symlink(linkError);
+            found(relative, entry.path().filename(), status.type(), link);
         }
+#else
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) {
+            result_.unsearched.push_back({folder, std::error_code(errno, std::generic_category())});
+            return;
+        }
+        std::vector<std::pair<std::string, unsigned char>> entries; // names and types
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (!entry) {
+                if (errno != 0)
+                    failure = std::error_code(errno, std::generic_category());
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..")
+                entries.emplace_back(name, entry->d_type);
+        }
+        if (options_.order == FolderWalkOptions::Order::ByPath)
+            std::sort(entries.begin(), entries.end());
+        const int at = ::dirfd(dir);
+        for (const auto& [name, listedType] : entries) {
+            fs::file_type type = fs::file_type::unknown;
+            bool link = listedType == DT_LNK;
+            if (listedType == DT_REG) {
+                type = fs::file_type::regular;
+            } else if (listedType == DT_DIR) {
+                type = fs::file_type::directory;
+            } else if (listedType == DT_LNK || listedType == DT_UNKNOWN) {
+                // Looked at: links to what they name, and entries the listing gives no type.
+                struct stat status {};
+                bool seen = true;
+                if (listedType == DT_UNKNOWN) {
+                    seen = ::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+                    link = seen && S_ISLNK(status.st_mode);
+                }
+                if (seen && link)
+                    seen = ::fstatat(at, name.c_str(), &status, 0) == 0;
+                if (!seen) {
+                    if (errno != ENOENT && errno != ENOTDIR && !failure)
+                        failure = std::error_code(errno, std::generic_category());
+                    continue; // a dangling link, or gone since the listing
+                }
+                type = S_ISREG(status.st_mode)   ? fs::file_type::regular
+                       : S_ISDIR(status.st_mode) ? fs::file_type::directory
+                                                 : fs::file_type::unknown;
+            }
+            found(relative, fs::path(name), type, link);
+        }
+        ::closedir(dir);
+#endif
         if (failure)
             result_.unsearched.push_back({folder, failure});
+    }
+
+    // An entry of the folder at `relative`, of `type` through links; `link` where it is a link.
+    void found(const fs::path& relative, const fs::path& name, fs::file_type type, bool link) {
+        if (type == fs::file_type::regular) {
+            take(relative / name, pathText(name));
+        } else if (type == fs::file_type::directory) {
+            if (!options_.recursive)
+                ++result_.subFoldersLeftOut;
+            else if (!link)
+                enter(relative / name);
+            else if (options_.throughLinks)
+                linked_.push_back(relative / name);
+        }
     }
 
     void take(const fs::path& file, const std::string& name) {
