@@ -1,6 +1,7 @@
 // The plan of `tonalis-cli remap` alone: which files are read and where each new file goes,
 // for N empty files with MIDI names in one folder. Prints the time a file and the peak memory
-// above the program's start, each case in a child process of its own, in alternation.
+// above that of an empty folder's plan, each case in a child process of its own, in
+// alternation.
 //
 // usage: plan_bench [files [rounds]]   (10000 files, 5 rounds when not given)
 //        plan_bench --plan FOLDER [OUT]  plans the files of FOLDER once, into OUT if given, in
@@ -119,15 +120,19 @@ int main(int argc, char** argv) {
     cases[2].request.outFolder = full;
     cases[2].request.existing = Existing::Skip;
 
+    // The start: the plan of an empty folder, which runs the same code.
+    PlanRequest none;
+    none.paths = {out.string()};
     std::vector<std::vector<Figure>> figures(cases.size());
     long startKiB = 0;
     for (int round = 0; round < rounds; ++round) {
-        startKiB = std::max(startKiB, measure(nullptr).peakKiB);
+        startKiB = std::max(startKiB, measure(&none).peakKiB);
         for (std::size_t c = 0; c < cases.size(); ++c)
             figures[c].push_back(measure(&cases[c].request));
     }
-    std::printf("%d files in one folder, %d rounds in alternation; the program's start %ld KiB\n",
-                files, rounds, startKiB);
+    std::printf(
+        "%d files in one folder, %d rounds in alternation; an empty folder's plan %ld KiB\n", files,
+        rounds, startKiB);
     for (std::size_t c = 0; c < cases.size(); ++c) {
         std::sort(figures[c].begin(), figures[c].end(),
                   [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
@@ -137,7 +142,7 @@ int main(int argc, char** argv) {
         for (const Figure& f : figures[c])
             peak = std::max(peak, f.peakKiB);
         std::printf("%-22s %7.2f us a file (best; up to %.2f)  %zu planned  peak %ld KiB, "
-                    "%.0f bytes a file above the start\n",
+                    "%.0f bytes a file above the empty folder's\n",
                     cases[c].name, best.seconds * 1e6 / files, worst.seconds * 1e6 / files,
                     best.planned, peak, (peak - startKiB) * 1024.0 / files);
     }

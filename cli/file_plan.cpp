@@ -7,6 +7,8 @@
 #include "shared_names.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -150,6 +152,11 @@ struct PlanMaker {
         files.names_ += name;
     }
     void newNamesEndIn(const std::string& suffix) { files.suffix_ = suffix; }
+    // Room for `more` files whose names take `bytes`.
+    void reserve(std::size_t more, std::size_t bytes) {
+        files.entries_.reserve(files.entries_.size() + more);
+        files.names_.reserve(files.names_.size() + bytes);
+    }
     bool whole(std::uint32_t folder) const { return files.folders_[folder].whole; }
     std::size_t size() const { return files.entries_.size(); }
     std::size_t folders() const { return files.folders_.size(); }
@@ -237,23 +244,22 @@ Plan planRemap(const PlanRequest& request) {
             options.throughLinks = true;
             options.skipAppleDouble = true;
             options.order = FolderWalkOptions::Order::ByPath;
-            const FolderWalk walk = walkFolder(path, options);
-            std::map<Text, std::uint32_t> folders; // by the folder below `path`
-            for (const fs::path& relative : walk.files) {
-                const std::string name = shown(relative.filename());
-                const fs::path below = relative.parent_path();
-                const auto at = folders.find(below.native());
-                std::uint32_t folder = 0;
-                if (at != folders.end()) {
-                    folder = at->second;
-                } else {
-                    const fs::path source = path / relative;
+            const FolderWalkNames walk = walkFolderNames(path, options);
+            constexpr std::uint32_t kNone = UINT32_MAX;
+            std::vector<std::uint32_t> folders(walk.folders.size(), kNone); // of the plan
+            make.reserve(walk.files.size(), walk.names.size());
+            for (const FolderWalkNames::File& file : walk.files) {
+                const std::string_view name = walk.name(file);
+                std::uint32_t folder = folders[file.folder];
+                if (folder == kNone) {
+                    const fs::path& below = walk.folders[file.folder];
+                    const fs::path source = path / walk.path(file);
                     const fs::path outputFolder =
                         request.outFolder ? *request.outFolder / below : source.parent_path();
-                    folder =
-                        addFolder(below.empty() ? path : path / below, source, name, outputFolder);
+                    folder = addFolder(below.empty() ? path : path / below, source,
+                                       std::string(name), outputFolder);
                     if (!make.whole(folder))
-                        folders.emplace(below.native(), folder);
+                        folders[file.folder] = folder;
                 }
                 make.file(folder, name);
             }
@@ -262,8 +268,8 @@ Plan planRemap(const PlanRequest& request) {
                                           ": folder not searched: " + folder.reason.message());
             if (walk.subFoldersLeftOut != 0)
                 plan.subFoldersLeftOut.push_back({argument, walk.subFoldersLeftOut});
-            for (const fs::path& relative : walk.appleDouble)
-                skipped.insert(nameKey(path / relative, current));
+            for (const FolderWalkNames::File& file : walk.appleDouble)
+                skipped.insert(nameKey(path / walk.path(file), current));
         } else if (!fs::exists(path, ec)) {
             plan.errors.push_back(argument + ": no such file or folder");
         } else if (!isRegular(path)) {
@@ -334,6 +340,12 @@ Plan planRemap(const PlanRequest& request) {
     // The new files' names, one after another.
     std::string newNames;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> newNameAt(count);
+    {
+        std::size_t size = 0; // a new name is as long as its source's and the suffix
+        for (std::size_t i = 0; i < count; ++i)
+            size += make.name(i).size() + request.suffix.size();
+        newNames.reserve(size);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const std::string newName = newStandardMidiName(make.name(i), request.suffix);
         newNameAt[i] = {static_cast<std::uint32_t>(newNames.size()),
@@ -383,7 +395,8 @@ Plan planRemap(const PlanRequest& request) {
     std::vector<const FolderNames*> listed(make.folders());
     std::map<Text, FolderNames> listings;
     std::vector<bool> taken(count);
-    std::vector<std::optional<std::size_t>> sourceAt(count);
+    constexpr std::uint32_t kNoSource = UINT32_MAX;
+    std::vector<std::uint32_t> sourceAt(count, kNoSource);
     std::vector<bool> earlier(count);
     for (std::size_t i = 0; i < count; ++i) {
         const fs::path file = output(i);
@@ -395,11 +408,13 @@ Plan planRemap(const PlanRequest& request) {
         std::error_code ec;
         taken[i] = names->mayHold(newName(i)) && fs::exists(fs::symlink_status(file, ec));
         if (const auto at = sourceNamed(i)) {
-            sourceAt[i] = *at;
+            sourceAt[i] = static_cast<std::uint32_t>(*at);
             earlier[i] = *at != i;
         } else if (const auto id = taken[i] ? fileIdentity(shown(file)) : std::nullopt) {
-            if ((sourceAt[i] = sourceWithId(*id)))
-                earlier[i] = *sourceAt[i] != i && !fs::is_symlink(file, ec);
+            if (const auto source = sourceWithId(*id)) {
+                sourceAt[i] = static_cast<std::uint32_t>(*source);
+                earlier[i] = *source != i && !fs::is_symlink(file, ec);
+            }
         }
     }
     std::vector<std::uint32_t>().swap(bySource);
@@ -408,7 +423,7 @@ Plan planRemap(const PlanRequest& request) {
     if (request.existing == Existing::Skip)
         for (std::size_t i = 0; i < count; ++i)
             if (earlier[i])
-                make.set(*sourceAt[i], OutputAction::Earlier, "the new file of " + sourceText(i));
+                make.set(sourceAt[i], OutputAction::Earlier, "the new file of " + sourceText(i));
     std::map<std::size_t, std::size_t> sharedWith; // a new file and the earlier one it repeats
     {
         // Each plan folder's new files' folder, as the rule compares folders.
@@ -447,8 +462,8 @@ Plan planRemap(const PlanRequest& request) {
     for (std::size_t i = 0; i < count; ++i) {
         if (make.action(i) == OutputAction::Earlier)
             continue;
-        if (sourceAt[i]) {
-            if (request.existing == Existing::Skip && *sourceAt[i] != i) {
+        if (sourceAt[i] != kNoSource) {
+            if (request.existing == Existing::Skip && sourceAt[i] != i) {
                 make.set(i, OutputAction::Skip); // a source stays as it is all the same
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include "files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -44,11 +45,12 @@ std::string skeleton(std::string_view name) {
 } // namespace
 
 FolderNames::FolderNames(const fs::path& folder) {
-    auto keep = [this](std::string name) {
+    auto keep = [this](std::string_view name) {
         if (isAscii(name)) {
-            for (char& c : name)
-                c = lower(c);
-            ascii_.insert(std::move(name));
+            ascii_.emplace_back(static_cast<std::uint32_t>(lower_.size()),
+                                static_cast<std::uint32_t>(name.size()));
+            for (char c : name)
+                lower_ += lower(c);
         } else {
             std::string shape = skeleton(name);
             others_[shape.size()].push_back(std::move(shape));
@@ -61,6 +63,7 @@ FolderNames::FolderNames(const fs::path& folder) {
         keep(pathText(it->path().filename()));
     if (ec)
         unread_ = ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory;
+    sortNames();
 #else
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) {
@@ -76,10 +79,20 @@ FolderNames::FolderNames(const fs::path& folder) {
         }
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
-            keep(std::string(name));
+            keep(name);
     }
     ::closedir(dir);
+    sortNames();
 #endif
+}
+
+std::string_view FolderNames::lowerName(const std::pair<std::uint32_t, std::uint32_t>& at) const {
+    return std::string_view(lower_).substr(at.first, at.second);
+}
+
+void FolderNames::sortNames() {
+    std::sort(ascii_.begin(), ascii_.end(),
+              [this](const auto& a, const auto& b) { return lowerName(a) < lowerName(b); });
 }
 
 bool FolderNames::mayHold(std::string_view name) const {
@@ -88,7 +101,10 @@ bool FolderNames::mayHold(std::string_view name) const {
     std::string key(name);
     for (char& c : key)
         c = lower(c);
-    if (ascii_.contains(key))
+    const auto at =
+        std::lower_bound(ascii_.begin(), ascii_.end(), key,
+                         [this](const auto& a, const std::string& b) { return lowerName(a) < b; });
+    if (at != ascii_.end() && lowerName(*at) == key)
         return true;
     const auto sameLength = others_.find(key.size());
     if (sameLength == others_.end())

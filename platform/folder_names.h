@@ -9,9 +9,9 @@
 // where no file system could find an entry by that name; where it is true, ask.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +28,14 @@ public:
     bool mayHold(std::string_view name) const;
 
 private:
+    std::string_view lowerName(const std::pair<std::uint32_t, std::uint32_t>& at) const;
+    void sortNames();
+
     bool unread_ = false;
-    std::set<std::string, std::less<>> ascii_; // entries all in ASCII, in lower case
+    // Entries all in ASCII, in lower case: one after another in `lower_`, and sorted by name as
+    // places in it.
+    std::string lower_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ascii_;
     // Entries with characters outside ASCII, in lower case with each of those characters as
     // one 0x80 byte, by their length in characters.
     std::map<std::size_t, std::vector<std::string>> others_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <set>
 #include <string_view>
 
@@ -41,16 +42,19 @@ class Walker {
 public:
     Walker(const fs::path& top, const FolderWalkOptions& options) : top_(top), options_(options) {}
 
-    FolderWalk run() {
+    FolderWalkNames run() {
         enter(fs::path());
         for (std::size_t i = 0; i < linked_.size(); ++i)
             enter(linked_[i]);
-        if (options_.order == FolderWalkOptions::Order::ByPath) {
-            // Folders walked in order leave their files in order; only folders reached through
-            // links, walked last, put some out of it.
-            for (auto* files : {&result_.files, &result_.appleDouble})
-                if (!std::is_sorted(files->begin(), files->end()))
-                    std::sort(files->begin(), files->end());
+        // Folders walked in order leave their files in order (a folder's files and sub-folders
+        // are taken in the order of their names); only folders reached through links, walked
+        // last, put some out of it.
+        if (options_.order == FolderWalkOptions::Order::ByPath && !linked_.empty()) {
+            auto byPath = [this](const FolderWalkNames::File& a, const FolderWalkNames::File& b) {
+                return result_.path(a) < result_.path(b);
+            };
+            std::sort(result_.files.begin(), result_.files.end(), byPath);
+            std::sort(result_.appleDouble.begin(), result_.appleDouble.end(), byPath);
         }
         return std::move(result_);
     }
@@ -70,6 +74,8 @@ private:
     void list(const fs::path& relative) {
         const fs::path folder = at(relative);
         std::error_code failure;
+        const auto self = static_cast<std::uint32_t>(result_.folders.size());
+        result_.folders.push_back(relative);
 #ifdef _WIN32
         std::vector<fs::directory_entry> entries;
         fs::directory_iterator it(folder, failure);
@@ -95,7 +101,7 @@ private:
             std::error_code linkError;
             const bool link =
                 fs::is_directory(status) && options_.recursive && entry.is_symlink(linkError);
-            found(relative, entry.path().filename(), status.type(), link);
+            found(self, relative, pathText(entry.path().filename()), status.type(), link);
         }
 #else
         DIR* dir = ::opendir(folder.c_str());
@@ -103,7 +109,13 @@ private:
             result_.unsearched.push_back({folder, std::error_code(errno, std::generic_category())});
             return;
         }
-        std::vector<std::pair<std::string, unsigned char>> entries; // names and types
+        // The names one after another, and each entry's place among them and its type.
+        struct Listed {
+            std::uint32_t at, size;
+            unsigned char type;
+        };
+        std::string names;
+        std::vector<Listed> entries;
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(dir);
@@ -113,24 +125,32 @@ private:
                 break;
             }
             const std::string_view name = entry->d_name;
-            if (name != "." && name != "..")
-                entries.emplace_back(name, entry->d_type);
+            if (name == "." || name == "..")
+                continue;
+            entries.push_back({static_cast<std::uint32_t>(names.size()),
+                               static_cast<std::uint32_t>(name.size()), entry->d_type});
+            names += name;
         }
+        auto nameOf = [&names](const Listed& entry) {
+            return std::string_view(names).substr(entry.at, entry.size);
+        };
         if (options_.order == FolderWalkOptions::Order::ByPath)
-            std::sort(entries.begin(), entries.end());
+            std::sort(entries.begin(), entries.end(),
+                      [&](const Listed& a, const Listed& b) { return nameOf(a) < nameOf(b); });
         const int at = ::dirfd(dir);
-        for (const auto& [name, listedType] : entries) {
+        for (const Listed& entry : entries) {
+            const std::string name(nameOf(entry));
             fs::file_type type = fs::file_type::unknown;
-            bool link = listedType == DT_LNK;
-            if (listedType == DT_REG) {
+            bool link = entry.type == DT_LNK;
+            if (entry.type == DT_REG) {
                 type = fs::file_type::regular;
-            } else if (listedType == DT_DIR) {
+            } else if (entry.type == DT_DIR) {
                 type = fs::file_type::directory;
-            } else if (listedType == DT_LNK || listedType == DT_UNKNOWN) {
+            } else if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
                 // Looked at: links to what they name, and entries the listing gives no type.
                 struct stat status {};
                 bool seen = true;
-                if (listedType == DT_UNKNOWN) {
+                if (entry.type == DT_UNKNOWN) {
                     seen = ::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
                     link = seen && S_ISLNK(status.st_mode);
                 }
@@ -145,7 +165,7 @@ private:
                        : S_ISDIR(status.st_mode) ? fs::file_type::directory
                                                  : fs::file_type::unknown;
             }
-            found(relative, fs::path(name), type, link);
+            found(self, relative, name, type, link);
         }
         ::closedir(dir);
 #endif
@@ -153,23 +173,29 @@ private:
             result_.unsearched.push_back({folder, failure});
     }
 
-    // An entry of the folder at `relative`, of `type` through links; `link` where it is a link.
-    void found(const fs::path& relative, const fs::path& name, fs::file_type type, bool link) {
+    // An entry of the folder at `relative` (`folder` in result_.folders), named `name` (UTF-8),
+    // of `type` through links; `link` where it is a link.
+    void found(std::uint32_t folder, const fs::path& relative, const std::string& name,
+               fs::file_type type, bool link) {
         if (type == fs::file_type::regular) {
-            take(relative / name, pathText(name));
+            take(folder, name);
         } else if (type == fs::file_type::directory) {
             if (!options_.recursive)
                 ++result_.subFoldersLeftOut;
             else if (!link)
-                enter(relative / name);
+                enter(relative / pathFromUtf8(name));
             else if (options_.throughLinks)
-                linked_.push_back(relative / name);
+                linked_.push_back(relative / pathFromUtf8(name));
         }
     }
 
-    void take(const fs::path& file, const std::string& name) {
+    // A file of `folder` (in result_.folders).
+    void take(std::uint32_t folder, const std::string& name) {
         if (!options_.takes(name))
             return;
+        const FolderWalkNames::File file{folder, static_cast<std::uint32_t>(result_.names.size()),
+                                         static_cast<std::uint32_t>(name.size())};
+        result_.names += name;
         if (options_.skipAppleDouble && isAppleDoubleName(name))
             result_.appleDouble.push_back(file);
         else
@@ -180,13 +206,35 @@ private:
     const FolderWalkOptions& options_;
     std::set<FileIdentity> entered_;
     std::vector<fs::path> linked_; // folders reached through links, entered last
-    FolderWalk result_;
+    std::uint32_t folder_ = 0;     // the folder being listed, in result_.folders
+    FolderWalkNames result_;
 };
 
 } // namespace
 
-FolderWalk walkFolder(const fs::path& folder, const FolderWalkOptions& options) {
+std::string_view FolderWalkNames::name(const File& file) const {
+    return std::string_view(names).substr(file.nameAt, file.nameSize);
+}
+
+fs::path FolderWalkNames::path(const File& file) const {
+    return folders[file.folder] / pathFromUtf8(std::string(name(file)));
+}
+
+FolderWalkNames walkFolderNames(const fs::path& folder, const FolderWalkOptions& options) {
     return Walker(folder, options).run();
+}
+
+FolderWalk walkFolder(const fs::path& folder, const FolderWalkOptions& options) {
+    FolderWalkNames names = walkFolderNames(folder, options);
+    FolderWalk walk;
+    walk.files.reserve(names.files.size());
+    for (const FolderWalkNames::File& file : names.files)
+        walk.files.push_back(names.path(file));
+    for (const FolderWalkNames::File& file : names.appleDouble)
+        walk.appleDouble.push_back(names.path(file));
+    walk.unsearched = std::move(names.unsearched);
+    walk.subFoldersLeftOut = names.subFoldersLeftOut;
+    return walk;
 }
 
 } // namespace tonalis

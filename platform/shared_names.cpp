@@ -125,10 +125,17 @@ sharedNewFiles(const std::vector<std::string>& folders, const std::vector<NewFil
 
     // The same in capitals, where the folder's file system ignores letter case.
     std::string capitals;
-    std::vector<std::pair<std::size_t, std::size_t>> spans(files.size());
+    {
+        std::size_t size = 0; // capitals are as long as the names
+        for (const NewFileInFolder& file : files)
+            size += file.name.size();
+        capitals.reserve(size);
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string upper = toUpper(files[i].name);
-        spans[i] = {capitals.size(), upper.size()};
+        spans[i] = {static_cast<std::uint32_t>(capitals.size()),
+                    static_cast<std::uint32_t>(upper.size())};
         capitals += upper;
     }
     std::map<std::string, bool> folds; // by an existing folder, asked only when it matters
