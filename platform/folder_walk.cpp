@@ -106,7 +106,8 @@ private:
 #else
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) {
-            result_.unsearched.push_back({folder, std::error_code(errno, std::generic_category())});
+            const std::error_code why(errno, std::generic_category());
+            result_.unsearched.push_back({folder, why});
             return;
         }
         // The names one after another, and each entry's place among them and its type.
