@@ -131,7 +131,7 @@ void PlannedFiles::add(const PlannedFile& file) {
     const std::string name = shown(file.source.filename());
     entries_.push_back({static_cast<std::uint32_t>(folders_.size()),
                         static_cast<std::uint32_t>(names_.size()),
-                        static_cast<std::uint32_t>(name.size()), file.action});
+                        static_cast<std::uint32_t>(name.size()), file.action, true});
     folders_.push_back({file.source.native(), file.output.native(), true});
     names_ += name;
     if (file.why != (file.action == OutputAction::Skip ? "output exists" : ""))
@@ -146,9 +146,10 @@ struct PlanMaker {
         files.folders_.push_back({std::move(source), std::move(output), whole});
         return static_cast<std::uint32_t>(files.folders_.size() - 1);
     }
-    void file(std::uint32_t folder, std::string_view name) {
+    void file(std::uint32_t folder, std::string_view name, bool link) {
         files.entries_.push_back({folder, static_cast<std::uint32_t>(files.names_.size()),
-                                  static_cast<std::uint32_t>(name.size()), OutputAction::WriteNew});
+                                  static_cast<std::uint32_t>(name.size()), OutputAction::WriteNew,
+                                  link});
         files.names_ += name;
     }
     void newNamesEndIn(const std::string& suffix) { files.suffix_ = suffix; }
@@ -177,6 +178,7 @@ struct PlanMaker {
                             : fs::path(folder.output + nativeName(newName));
     }
     OutputAction action(std::size_t i) const { return files.entries_[i].action; }
+    bool link(std::size_t i) const { return files.entries_[i].link; }
     void set(std::size_t i, OutputAction action, std::string why = {}) {
         files.entries_[i].action = action;
         if (why.empty())
@@ -237,7 +239,8 @@ Plan planRemap(const PlanRequest& request) {
     for (const std::string& argument : request.paths) {
         const fs::path path = pathFromUtf8(argument);
         std::error_code ec;
-        if (fs::is_directory(path, ec)) {
+        const fs::file_status status = fs::status(path, ec); // follows links
+        if (fs::is_directory(status)) {
             FolderWalkOptions options;
             options.takes = isStandardMidiName;
             options.recursive = request.recursive;
@@ -261,7 +264,7 @@ Plan planRemap(const PlanRequest& request) {
                     if (!make.whole(folder))
                         folders[file.folder] = folder;
                 }
-                make.file(folder, name);
+                make.file(folder, name, file.link);
             }
             for (const UnsearchedFolder& folder : walk.unsearched)
                 plan.unsearched.push_back(shown(folder.folder) +
@@ -270,9 +273,9 @@ Plan planRemap(const PlanRequest& request) {
                 plan.subFoldersLeftOut.push_back({argument, walk.subFoldersLeftOut});
             for (const FolderWalkNames::File& file : walk.appleDouble)
                 skipped.insert(nameKey(path / walk.path(file), current));
-        } else if (!fs::exists(path, ec)) {
+        } else if (!fs::exists(status)) {
             plan.errors.push_back(argument + ": no such file or folder");
-        } else if (!isRegular(path)) {
+        } else if (!fs::is_regular_file(status)) {
             plan.errors.push_back(argument + ": not a regular file");
         } else if (!isStandardMidiName(shown(path.filename()))) {
             plan.errors.push_back(
@@ -295,7 +298,8 @@ Plan planRemap(const PlanRequest& request) {
                 if (!make.whole(folder))
                     namedFileFolders.emplace(before, folder);
             }
-            make.file(folder, name);
+            const fs::file_status entry = fs::symlink_status(path, ec);
+            make.file(folder, name, ec || fs::is_symlink(entry));
         }
     }
     plan.appleDoubleSkipped = skipped.size();
@@ -388,6 +392,56 @@ Plan planRemap(const PlanRequest& request) {
         const auto at = sourceIds->find(id);
         return at == sourceIds->end() ? std::nullopt : std::optional<std::size_t>(at->second);
     };
+    // A file that no other name reaches, in a folder that holds no source, can be a source only
+    // where a source is a link to it: then the folders' identities and those of the sources
+    // that are links are asked for, not every source's.
+    auto folderOf = [](const fs::path& file) {
+        const fs::path folder = file.parent_path();
+        return shown(folder.empty() ? fs::path(".") : folder);
+    };
+    bool sourceFoldersTold = false;
+    std::optional<std::set<FileIdentity>> sourceFolderIds; // none: a folder could not be told
+    auto sourceFolders = [&]() -> const std::optional<std::set<FileIdentity>>& {
+        if (!sourceFoldersTold) {
+            sourceFoldersTold = true;
+            sourceFolderIds.emplace();
+            std::vector<bool> asked(make.folders());
+            for (std::size_t i = 0; i < count; ++i) {
+                if (asked[make.folderOf(i)])
+                    continue;
+                asked[make.folderOf(i)] = true;
+                const auto id = fileIdentity(folderOf(make.source(i)));
+                if (!id) {
+                    sourceFolderIds.reset();
+                    break;
+                }
+                sourceFolderIds->insert(*id);
+            }
+        }
+        return sourceFolderIds;
+    };
+    std::vector<std::int8_t> outputFolderHolds(make.folders(), -1); // by plan folder, once told
+    auto outputFolderMayHoldSources = [&](std::size_t i) {
+        std::int8_t& holds = outputFolderHolds[make.folderOf(i)];
+        if (holds < 0) {
+            const auto id = fileIdentity(folderOf(output(i)));
+            const auto& sources = sourceFolders();
+            holds = !id || !sources || sources->contains(*id);
+        }
+        return holds != 0;
+    };
+    std::optional<std::map<FileIdentity, std::size_t>> linkSourceIds;
+    auto sourceLinkedTo = [&](const FileIdentity& id) -> std::optional<std::size_t> {
+        if (!linkSourceIds) {
+            linkSourceIds.emplace();
+            for (std::size_t i = 0; i < count; ++i)
+                if (make.link(i))
+                    if (const auto sourceId = fileIdentity(sourceText(i)))
+                        linkSourceIds->emplace(*sourceId, i);
+        }
+        const auto at = linkSourceIds->find(id);
+        return at == linkSourceIds->end() ? std::nullopt : std::optional<std::size_t>(at->second);
+    };
     // Whether anything stands at a new file's place (a dangling link too), the source there, if
     // any (a link to a source counts as the source), and whether the new file's name is another
     // source's own (no link between them): an earlier run's new file found as a source.
@@ -405,15 +459,20 @@ Plan planRemap(const PlanRequest& request) {
             const fs::path folder = file.parent_path();
             names = &listings.try_emplace(folder.native(), folder).first->second;
         }
-        std::error_code ec;
-        taken[i] = names->mayHold(newName(i)) && fs::exists(fs::symlink_status(file, ec));
+        const auto facts = names->mayHold(newName(i)) ? entryFacts(shown(file)) : std::nullopt;
+        taken[i] = facts.has_value();
         if (const auto at = sourceNamed(i)) {
             sourceAt[i] = static_cast<std::uint32_t>(*at);
             earlier[i] = *at != i;
-        } else if (const auto id = taken[i] ? fileIdentity(shown(file)) : std::nullopt) {
-            if (const auto source = sourceWithId(*id)) {
+        } else if (facts) {
+            std::optional<std::size_t> source;
+            if (facts->onlyName && !outputFolderMayHoldSources(i))
+                source = sourceLinkedTo(*facts->identity);
+            else if (const auto id = facts->link ? fileIdentity(shown(file)) : facts->identity)
+                source = sourceWithId(*id);
+            if (source) {
                 sourceAt[i] = static_cast<std::uint32_t>(*source);
-                earlier[i] = *source != i && !fs::is_symlink(file, ec);
+                earlier[i] = *source != i && !facts->link;
             }
         }
     }

@@ -111,6 +111,7 @@ private:
         std::uint32_t nameAt = 0; // the name (as `shown` gives it) in names_
         std::uint32_t nameSize = 0;
         OutputAction action = OutputAction::WriteNew;
+        bool link = true; // the source is a link, or may be one
     };
     std::vector<Folder> folders_;
     std::vector<Entry> entries_;

@@ -99,8 +99,7 @@ private:
                 continue;
             }
             std::error_code linkError;
-            const bool link =
-                fs::is_directory(status) && options_.recursive && entry.is_symlink(linkError);
+            const bool link = entry.is_symlink(linkError) || linkError;
             found(self, relative, pathText(entry.path().filename()), status.type(), link);
         }
 #else
@@ -179,7 +178,7 @@ private:
     void found(std::uint32_t folder, const fs::path& relative, const std::string& name,
                fs::file_type type, bool link) {
         if (type == fs::file_type::regular) {
-            take(folder, name);
+            take(folder, name, link);
         } else if (type == fs::file_type::directory) {
             if (!options_.recursive)
                 ++result_.subFoldersLeftOut;
@@ -190,12 +189,12 @@ private:
         }
     }
 
-    // A file of `folder` (in result_.folders).
-    void take(std::uint32_t folder, const std::string& name) {
+    // A file of `folder` (in result_.folders); `link` where it is a link.
+    void take(std::uint32_t folder, const std::string& name, bool link) {
         if (!options_.takes(name))
             return;
         const FolderWalkNames::File file{folder, static_cast<std::uint32_t>(result_.names.size()),
-                                         static_cast<std::uint32_t>(name.size())};
+                                         static_cast<std::uint32_t>(name.size()), link};
         result_.names += name;
         if (options_.skipAppleDouble && isAppleDoubleName(name))
             result_.appleDouble.push_back(file);

@@ -60,6 +60,7 @@ struct FolderWalkNames {
         std::uint32_t folder = 0; // in `folders`
         std::uint32_t nameAt = 0; // in `names`
         std::uint32_t nameSize = 0;
+        bool link = false; // a link to a regular file, or maybe one
     };
     std::vector<std::filesystem::path> folders; // relative to the walked folder; "" for itself
     std::string names;                          // the files' names (UTF-8), one after another

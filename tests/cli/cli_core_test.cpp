@@ -581,6 +581,30 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
                     },
                     {"src/a.MID refused: the new file would also be the new file of src/b.mid",
                      "src/b.mid refused: the new file would also be the new file of src/a.MID"}});
+    rows.push_back({"a source that is a link to the file where the new file goes",
+                    Existing::Replace,
+                    [&](const fs::path& r) {
+                        file(r / "out" / "a_x.mid");
+                        fs::create_symlink(r / "out" / "a_x.mid", r / "src" / "c.mid");
+                    },
+                    {"src/a.MID refused: the new file would replace a source file", "src/b.mid new",
+                     "src/c.mid new"}});
+    rows.push_back(
+        {"a second name of a source where the new file goes",
+         Existing::Replace,
+         [](const fs::path& r) {
+             fs::create_directories(r / "out");
+             fs::create_hard_link(r / "src" / "b.mid", r / "out" / "a_x.mid");
+         },
+         {"src/a.MID refused: the new file would replace a source file", "src/b.mid new"}});
+    rows.push_back({"an output folder that is the sources' folder under another name",
+                    Existing::Replace,
+                    [&](const fs::path& r) {
+                        file(r / "src" / "a_x.mid");
+                        fs::create_directory_symlink(r / "src", r / "out");
+                    },
+                    {"src/a.MID refused: the new file would replace a source file",
+                     "src/a_x.mid new", "src/b.mid new"}});
     rows.push_back({"a dangling link: written through, as the platform writes",
                     Existing::Replace,
                     [](const fs::path& r) {
