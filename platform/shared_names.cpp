@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -123,40 +124,49 @@ sharedNewFiles(const std::vector<std::string>& folders, const std::vector<NewFil
              shared.emplace_back(first, i);
          });
 
-    // The same in capitals, where the folder's file system ignores letter case.
-    std::string capitals;
-    {
-        std::size_t size = 0; // capitals are as long as the names
-        for (const NewFileInFolder& file : files)
-            size += file.name.size();
-        capitals.reserve(size);
-    }
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string upper = toUpper(files[i].name);
-        spans[i] = {static_cast<std::uint32_t>(capitals.size()),
-                    static_cast<std::uint32_t>(upper.size())};
-        capitals += upper;
-    }
+    // The same in capitals, where the folder's file system ignores letter case: sorted by a
+    // hash of the capitals, and a run of equal hashes by the capitals themselves.
+    std::vector<std::uint64_t> hashes(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        hashes[i] = std::hash<std::string>{}(toUpper(files[i].name));
     std::map<std::string, bool> folds; // by an existing folder, asked only when it matters
-    runs(
-        [&](std::uint32_t i) {
-            return std::pair(foldedPlace[files[i].folder],
-                             std::string_view(capitals).substr(spans[i].first, spans[i].second));
-        },
-        [&](std::uint32_t first, std::uint32_t i) {
-            if (repeats[i])
-                return;
-            // Nothing of the folder exists: whether its names fold cannot be told, so they do.
-            const Place& place = *places[files[i].folder];
-            auto probed = folds.find(place.existing);
-            if (probed == folds.end())
-                probed =
-                    folds.emplace(place.existing, place.id ? foldsLetterCase(place.existing) : true)
-                        .first;
-            if (probed->second)
-                shared.emplace_back(first, i);
-        });
+    auto sharesFolded = [&](std::uint32_t first, std::uint32_t i) {
+        if (repeats[i])
+            return;
+        // Nothing of the folder exists: whether its names fold cannot be told, so they do.
+        const Place& place = *places[files[i].folder];
+        auto probed = folds.find(place.existing);
+        if (probed == folds.end())
+            probed =
+                folds.emplace(place.existing, place.id ? foldsLetterCase(place.existing) : true)
+                    .first;
+        if (probed->second)
+            shared.emplace_back(first, i);
+    };
+    auto hashKey = [&](std::uint32_t i) {
+        return std::pair(foldedPlace[files[i].folder], hashes[i]);
+    };
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return hashKey(a) != hashKey(b) ? hashKey(a) < hashKey(b) : a < b;
+    });
+    for (std::size_t from = 0; from < order.size();) {
+        std::size_t to = from + 1;
+        while (to < order.size() && hashKey(order[to]) == hashKey(order[from]))
+            ++to;
+        if (to - from > 1) {
+            std::vector<std::pair<std::string, std::uint32_t>> run; // capitals, file
+            for (std::size_t k = from; k < to; ++k)
+                run.emplace_back(toUpper(files[order[k]].name), order[k]);
+            std::sort(run.begin(), run.end());
+            for (std::size_t x = 0; x < run.size();) {
+                std::size_t y = x + 1;
+                for (; y < run.size() && run[y].first == run[x].first; ++y)
+                    sharesFolded(run[x].second, run[y].second);
+                x = y;
+            }
+        }
+        from = to;
+    }
     std::sort(shared.begin(), shared.end(),
               [](const auto& a, const auto& b) { return a.second < b.second; });
     return shared;
