@@ -239,7 +239,10 @@ Plan planRemap(const PlanRequest& request) {
     for (const std::string& argument : request.paths) {
         const fs::path path = pathFromUtf8(argument);
         std::error_code ec;
-        const fs::file_status status = fs::status(path, ec); // follows links
+        // What the path names, through a link: one look for a path that is no link.
+        const fs::file_status entry = fs::symlink_status(path, ec);
+        const bool link = fs::is_symlink(entry);
+        const fs::file_status status = link ? fs::status(path, ec) : entry;
         if (fs::is_directory(status)) {
             FolderWalkOptions options;
             options.takes = isStandardMidiName;
@@ -298,8 +301,7 @@ Plan planRemap(const PlanRequest& request) {
                 if (!make.whole(folder))
                     namedFileFolders.emplace(before, folder);
             }
-            const fs::file_status entry = fs::symlink_status(path, ec);
-            make.file(folder, name, ec || fs::is_symlink(entry));
+            make.file(folder, name, link);
         }
     }
     plan.appleDoubleSkipped = skipped.size();
