@@ -105,9 +105,10 @@ void sayConflicts(const Plan& plan, bool dryRun, std::FILE* err) {
 // "-": one file from standard input to standard output.
 Plan standardStreamsPlan() {
     Plan plan;
-    plan.files.emplace_back();
-    plan.files.back().source = kStandardStreams;
-    plan.files.back().output = kStandardStreams;
+    PlannedFile file;
+    file.source = kStandardStreams;
+    file.output = kStandardStreams;
+    plan.files.add(file);
     return plan;
 }
 
@@ -169,9 +170,11 @@ int remapCommand(const RemapOptions& options, const Streams& streams) {
     }
     if (options.report && !reportToStdout) {
         // The report replaces an earlier report, never a source or the map.
+        // A report that is not there yet is no source: the sources are looked at only when it is.
         bool onSource = sameFile(mapPath, *options.report);
-        for (const PlannedFile& f : plan.files)
-            onSource = onSource || sameFile(shown(f.source), *options.report);
+        if (const auto report = fileIdentity(*options.report); report && !onSource)
+            for (std::size_t i = 0; i < plan.files.size() && !onSource; ++i)
+                onSource = fileIdentity(shown(plan.files[i].source)) == report;
         if (onSource) {
             say(streams.err, *options.report + ": the report would replace a source file");
             return 2;

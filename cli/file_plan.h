@@ -29,8 +29,11 @@
 // it beside its source) is that new file, not a source: both are skipped, so running the same
 // request again after an interruption ends with the files of an uninterrupted run.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +61,66 @@ struct PlannedFile {
     std::string why;
 };
 
+// The files of a plan, held compactly for many files: each folder once, each file by its name,
+// and its action (its `why` only where it says more than the action). A file is handed out as a
+// PlannedFile with its two paths built for that file alone.
+class PlannedFiles {
+public:
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    PlannedFile operator[](std::size_t i) const;
+    // Adds a file as it is given (standard input and output, a plan made by hand).
+    void add(const PlannedFile& file);
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PlannedFile;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = PlannedFile;
+        const_iterator() = default;
+        const_iterator(const PlannedFiles* files, std::size_t at) : files_(files), at_(at) {}
+        PlannedFile operator*() const { return (*files_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(files_, at_++); }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        const PlannedFiles* files_ = nullptr;
+        std::size_t at_ = 0;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    friend struct PlanMaker;
+    using Text = fs::path::string_type;
+    struct Folder {
+        // The text before each file's name: the folder and a separator where one is needed, as
+        // fs::path's `/` joins them. A file named whole has its own folder, with both paths.
+        Text source;
+        Text output;
+        bool whole = false;
+    };
+    struct Entry {
+        std::uint32_t folder = 0;
+        std::uint32_t nameAt = 0; // the name (as `shown` gives it) in names_
+        std::uint32_t nameSize = 0;
+        OutputAction action = OutputAction::WriteNew;
+        bool link = true; // the source is a link, or may be one
+    };
+    std::vector<Folder> folders_;
+    std::vector<Entry> entries_;
+    std::string names_;
+    std::string suffix_; // of the new files' names
+    // A file's `why` where its action does not tell it (Skip: "output exists").
+    std::map<std::size_t, std::string> whys_;
+};
+
 // What a request does with a file that exists where a new file would go.
 enum class Existing : std::uint8_t { Refuse, Skip, Replace };
 
@@ -70,7 +133,7 @@ struct PlanRequest {
 };
 
 struct Plan {
-    std::vector<PlannedFile> files;
+    PlannedFiles files;
     std::vector<std::string> errors;    // wrong arguments: nothing can be planned
     std::vector<std::string> conflicts; // the run is refused; each names the files concerned
     bool outputsExist = false;          // some conflict is a file that exists where a new file goes

@@ -303,7 +303,7 @@ ordered_json fileEntry(const PlannedFile& file, const FileResult& r, const NoteR
     return f;
 }
 
-ordered_json remapReport(const ReportContext& context, const std::vector<PlannedFile>& files,
+ordered_json remapReport(const ReportContext& context, const PlannedFiles& files,
                          const std::vector<FileResult>& results, const NoteRules& rules) {
     ordered_json report = reportFrame(context, totals(results, rules));
     ordered_json& list = report["files"];

@@ -96,8 +96,7 @@ struct ReportContext {
     std::size_t appleDoubleSkipped = 0;
 };
 
-nlohmann::ordered_json remapReport(const ReportContext& context,
-                                   const std::vector<PlannedFile>& files,
+nlohmann::ordered_json remapReport(const ReportContext& context, const PlannedFiles& files,
                                    const std::vector<FileResult>& results, const NoteRules& rules);
 
 // The report as text; names that are not UTF-8 keep their readable part.

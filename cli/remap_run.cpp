@@ -212,8 +212,7 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
     return remapHeld(file, settings, scratch);
 }
 
-std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
-                                 const RemapSettings& settings,
+std::vector<FileResult> runRemap(const PlannedFiles& files, const RemapSettings& settings,
                                  const std::function<void(std::size_t done)>& progress) {
     std::vector<FileResult> results(files.size());
     runRemap(
@@ -223,7 +222,7 @@ std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
     return results;
 }
 
-void runRemap(const std::vector<PlannedFile>& files, const RemapSettings& settings,
+void runRemap(const PlannedFiles& files, const RemapSettings& settings,
               const FinishedFile& finished, const std::function<void(std::size_t done)>& progress) {
     // Results done before an earlier file wait here until it is done.
     std::mutex order;

@@ -109,12 +109,11 @@ FileResult remapFile(const PlannedFile& file, const RemapSettings& settings, Scr
 // called from the calling thread now and then with the number of files done, and once more at
 // the end.
 using FinishedFile = std::function<void(std::size_t index, FileResult&& result)>;
-void runRemap(const std::vector<PlannedFile>& files, const RemapSettings& settings,
+void runRemap(const PlannedFiles& files, const RemapSettings& settings,
               const FinishedFile& finished,
               const std::function<void(std::size_t done)>& progress = {});
 // The same, with every result kept, in the order of the plan.
-std::vector<FileResult> runRemap(const std::vector<PlannedFile>& files,
-                                 const RemapSettings& settings,
+std::vector<FileResult> runRemap(const PlannedFiles& files, const RemapSettings& settings,
                                  const std::function<void(std::size_t done)>& progress = {});
 
 } // namespace tonalis::cli

@@ -78,6 +78,29 @@ bool entryExists(const std::string& path) {
     return !path.empty() && fs::exists(fs::symlink_status(toPath(path), ec));
 }
 
+std::optional<EntryFacts> entryFacts(const std::string& path) {
+    EntryFacts facts;
+#ifdef _WIN32
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(toPath(path), ec);
+    if (path.empty() || !fs::exists(status))
+        return std::nullopt;
+    facts.link = fs::is_symlink(status);
+    if (!facts.link)
+        facts.identity = fileIdentity(path);
+#else
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    facts.link = S_ISLNK(st.st_mode);
+    facts.onlyName = S_ISREG(st.st_mode) && st.st_nlink == 1;
+    if (!facts.link)
+        facts.identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                                      static_cast<std::uint64_t>(st.st_ino)};
+#endif
+    return facts;
+}
+
 #ifndef _WIN32
 namespace {
 

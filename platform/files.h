@@ -51,6 +51,16 @@ struct FileStamp {
 // True when anything at all stands at the path, a dangling link included (links not followed).
 bool entryExists(const std::string& path);
 
+// What stands at a path, in one look with links not followed; none when nothing does.
+struct EntryFacts {
+    bool link = false;
+    // A regular file that no other name reaches through a hard link. Where that cannot be told
+    // (Windows), false.
+    bool onlyName = false;
+    std::optional<FileIdentity> identity; // of the entry itself; none for a link
+};
+std::optional<EntryFacts> entryFacts(const std::string& path);
+
 // True when the file system holding `folder` takes two names that differ only in letter case
 // for one name. Found by looking a name of the folder up in the other letter case; in an empty
 // folder by a short-lived probe file. When it cannot be told, true.

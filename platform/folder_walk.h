@@ -11,7 +11,9 @@
 #include "paths.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -50,5 +52,28 @@ struct FolderWalk {
 
 // Walks `folder`. A folder that does not exist or cannot be opened is itself not searched.
 FolderWalk walkFolder(const std::filesystem::path& folder, const FolderWalkOptions& options);
+
+// The same walk, its files held compactly for many files: each folder once, each file by the
+// folder it is in and its name.
+struct FolderWalkNames {
+    struct File {
+        std::uint32_t folder = 0; // in `folders`
+        std::uint32_t nameAt = 0; // in `names`
+        std::uint32_t nameSize = 0;
+        bool link = false; // a link to a regular file, or maybe one
+    };
+    std::vector<std::filesystem::path> folders; // relative to the walked folder; "" for itself
+    std::string names;                          // the files' names (UTF-8), one after another
+    std::vector<File> files;                    // in the order of `files` of FolderWalk
+    std::vector<File> appleDouble;
+    std::vector<UnsearchedFolder> unsearched;
+    std::size_t subFoldersLeftOut = 0;
+
+    std::string_view name(const File& file) const;
+    std::filesystem::path path(const File& file) const; // relative to the walked folder
+};
+
+FolderWalkNames walkFolderNames(const std::filesystem::path& folder,
+                                const FolderWalkOptions& options);
 
 } // namespace tonalis

@@ -4,9 +4,13 @@
 #include "paths.h"
 #include "text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
-#include <tuple>
+#include <string_view>
 
 namespace tonalis {
 
@@ -19,9 +23,6 @@ struct Place {
     std::string rest;
     std::string existing;
 };
-
-// A place and a name, in the letter case written or in capitals.
-using Key = std::tuple<std::optional<FileIdentity>, std::string, std::string>;
 
 Place placeOf(const std::string& folder) {
     Place place;
@@ -61,34 +62,113 @@ Place placeOf(const std::string& folder) {
 
 std::vector<std::pair<std::size_t, std::size_t>>
 sharedNewFiles(const std::vector<NewFileName>& files) {
-    std::vector<std::pair<std::size_t, std::size_t>> shared;
-    std::map<std::string, Place> places; // by the folder's text, each found once
-    std::map<std::string, bool> folds;   // by an existing folder, asked only when it matters
-    std::map<Key, std::size_t> exact;
-    std::map<Key, std::size_t> folded;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        auto known = places.find(files[i].folder);
-        if (known == places.end())
-            known = places.emplace(files[i].folder, placeOf(files[i].folder)).first;
-        const Place& place = known->second;
-        if (const auto [at, added] = exact.emplace(Key{place.id, place.rest, files[i].name}, i);
-            !added) {
-            shared.emplace_back(at->second, i);
-            continue;
-        }
-        const auto [at, added] =
-            folded.emplace(Key{place.id, toUpper(place.rest), toUpper(files[i].name)}, i);
+    std::vector<std::string> folders;
+    std::map<std::string_view, std::size_t> folderAt;
+    std::vector<NewFileInFolder> inFolders;
+    inFolders.reserve(files.size());
+    for (const NewFileName& file : files) {
+        const auto [at, added] = folderAt.emplace(file.folder, folders.size());
         if (added)
-            continue;
+            folders.push_back(file.folder);
+        inFolders.push_back({at->second, file.name});
+    }
+    return sharedNewFiles(folders, inFolders);
+}
+
+std::vector<std::pair<std::size_t, std::size_t>>
+sharedNewFiles(const std::vector<std::string>& folders, const std::vector<NewFileInFolder>& files) {
+    // Each folder's place, found once for each text, and two numbers for it: one for each
+    // place, and one for each place in capitals.
+    std::map<std::string, Place> placeByText;
+    std::vector<const Place*> places(folders.size());
+    std::map<std::pair<std::optional<FileIdentity>, std::string>, std::uint32_t> exactPlaces;
+    std::map<std::pair<std::optional<FileIdentity>, std::string>, std::uint32_t> foldedPlaces;
+    std::vector<std::uint32_t> exactPlace(folders.size());
+    std::vector<std::uint32_t> foldedPlace(folders.size());
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        auto known = placeByText.find(folders[f]);
+        if (known == placeByText.end())
+            known = placeByText.emplace(folders[f], placeOf(folders[f])).first;
+        const Place& place = known->second;
+        places[f] = &place;
+        exactPlace[f] =
+            exactPlaces.emplace(std::pair(place.id, place.rest), static_cast<std::uint32_t>(f))
+                .first->second;
+        foldedPlace[f] =
+            foldedPlaces
+                .emplace(std::pair(place.id, toUpper(place.rest)), static_cast<std::uint32_t>(f))
+                .first->second;
+    }
+
+    // The files in the order of their place and name, the first of each run of equal ones the
+    // earliest: the others share its path.
+    std::vector<std::pair<std::size_t, std::size_t>> shared;
+    std::vector<bool> repeats(files.size());
+    std::vector<std::uint32_t> order(files.size());
+    std::iota(order.begin(), order.end(), 0u);
+    auto runs = [&](auto key, auto sharesWithFirst) {
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const auto ka = key(a), kb = key(b);
+            return ka != kb ? ka < kb : a < b;
+        });
+        for (std::size_t i = 0; i < order.size();) {
+            std::size_t j = i + 1;
+            for (; j < order.size() && key(order[j]) == key(order[i]); ++j)
+                sharesWithFirst(order[i], order[j]);
+            i = j;
+        }
+    };
+    runs([&](std::uint32_t i) { return std::pair(exactPlace[files[i].folder], files[i].name); },
+         [&](std::uint32_t first, std::uint32_t i) {
+             repeats[i] = true;
+             shared.emplace_back(first, i);
+         });
+
+    // The same in capitals, where the folder's file system ignores letter case: sorted by a
+    // hash of the capitals, and a run of equal hashes by the capitals themselves.
+    std::vector<std::uint64_t> hashes(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        hashes[i] = std::hash<std::string>{}(toUpper(files[i].name));
+    std::map<std::string, bool> folds; // by an existing folder, asked only when it matters
+    auto sharesFolded = [&](std::uint32_t first, std::uint32_t i) {
+        if (repeats[i])
+            return;
         // Nothing of the folder exists: whether its names fold cannot be told, so they do.
+        const Place& place = *places[files[i].folder];
         auto probed = folds.find(place.existing);
         if (probed == folds.end())
             probed =
                 folds.emplace(place.existing, place.id ? foldsLetterCase(place.existing) : true)
                     .first;
         if (probed->second)
-            shared.emplace_back(at->second, i);
+            shared.emplace_back(first, i);
+    };
+    auto hashKey = [&](std::uint32_t i) {
+        return std::pair(foldedPlace[files[i].folder], hashes[i]);
+    };
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return hashKey(a) != hashKey(b) ? hashKey(a) < hashKey(b) : a < b;
+    });
+    for (std::size_t from = 0; from < order.size();) {
+        std::size_t to = from + 1;
+        while (to < order.size() && hashKey(order[to]) == hashKey(order[from]))
+            ++to;
+        if (to - from > 1) {
+            std::vector<std::pair<std::string, std::uint32_t>> run; // capitals, file
+            for (std::size_t k = from; k < to; ++k)
+                run.emplace_back(toUpper(files[order[k]].name), order[k]);
+            std::sort(run.begin(), run.end());
+            for (std::size_t x = 0; x < run.size();) {
+                std::size_t y = x + 1;
+                for (; y < run.size() && run[y].first == run[x].first; ++y)
+                    sharesFolded(run[x].second, run[y].second);
+                x = y;
+            }
+        }
+        from = to;
     }
+    std::sort(shared.begin(), shared.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
     return shared;
 }
 

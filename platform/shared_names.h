@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,5 +25,15 @@ struct NewFileName {
 // indexes into `files`, in the order of the later one.
 std::vector<std::pair<std::size_t, std::size_t>>
 sharedNewFiles(const std::vector<NewFileName>& files);
+
+// A new file by the index of its folder in a list of folders, and its name in that folder.
+struct NewFileInFolder {
+    std::size_t folder;
+    std::string_view name;
+};
+
+// The same, for many new files in a few folders: each folder is written once, in `folders`.
+std::vector<std::pair<std::size_t, std::size_t>>
+sharedNewFiles(const std::vector<std::string>& folders, const std::vector<NewFileInFolder>& files);
 
 } // namespace tonalis

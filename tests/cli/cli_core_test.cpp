@@ -4,6 +4,7 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "file_plan.h"
+#include "files.h"
 #include "map_file.h"
 #include "map_summary.h"
 #include "new_file.h"
@@ -264,6 +265,66 @@ TEST_F(PlanFixture, FoldersFilesAndTheOutputTree) {
     EXPECT_EQ(names(p, true), std::vector<std::string>{"out/d_x.mid"});
 }
 
+// Each source keeps the path it was named or found by, byte for byte, and its new file is
+// joined to its folder as paths join.
+TEST_F(PlanFixture, PathsAsNamed) {
+    const fs::path out = t.path() / "out";
+    const struct {
+        const char* name;
+        fs::path argument;
+        bool outFolder;
+        fs::path source; // the one file planned
+        fs::path output;
+    } rows[] = {
+        {"a doubled separator", src / "sub//c.mid", false, src / "sub//c.mid",
+         fs::path(src / "sub//c.mid").parent_path() / "c_x.mid"},
+        {"a dot", src / "sub/./c.mid", false, src / "sub/./c.mid", src / "sub/." / "c_x.mid"},
+        {"a step up", src / "sub/deep/../c.mid", true, src / "sub/deep/../c.mid",
+         out / "" / "c_x.mid"},
+        {"a folder ending in separators", src / "sub//", false, src / "sub//" / "c.mid",
+         fs::path(src / "sub//" / "c.mid").parent_path() / "c_x.mid"},
+        {"the same, into a folder", src / "sub//", true, src / "sub//" / "c.mid",
+         out / "" / "c_x.mid"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlanRequest r;
+        r.paths = {row.argument.string()};
+        r.suffix = "_x";
+        if (row.outFolder)
+            r.outFolder = out;
+        const Plan p = planRemap(r);
+        ASSERT_EQ(p.files.size(), 1u);
+        EXPECT_EQ(p.files[0].source.native(), row.source.native());
+        EXPECT_EQ(p.files[0].output.native(), row.output.native());
+    }
+}
+
+// A plan made by hand hands back each file as it was given.
+TEST(PlannedFiles, HandBackWhatWasAdded) {
+    std::vector<PlannedFile> given(4);
+    given[0].source = "-";
+    given[0].output = "-";
+    given[1] = {"a/b.mid", "out/b_x.mid", OutputAction::Replace, ""};
+    given[2] = {"c.MID", "c_x.mid", OutputAction::Skip, "output exists"};
+    given[3] = {"d.kar", "d_x.kar", OutputAction::Refused,
+                "the new file would replace a source file"};
+    PlannedFiles files;
+    for (const PlannedFile& file : given)
+        files.add(file);
+    ASSERT_EQ(files.size(), given.size());
+    std::size_t i = 0;
+    for (const PlannedFile& file : files) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.source, given[i].source);
+        EXPECT_EQ(file.output, given[i].output);
+        EXPECT_EQ(file.action, given[i].action);
+        EXPECT_EQ(file.why, given[i].why);
+        ++i;
+    }
+    EXPECT_EQ(i, given.size());
+}
+
 #ifndef _WIN32 // links and rights of POSIX folders
 // Links to folders are followed, each real folder listed once; a folder that cannot be read is
 // named and the rest is planned.
@@ -520,6 +581,30 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
                     },
                     {"src/a.MID refused: the new file would also be the new file of src/b.mid",
                      "src/b.mid refused: the new file would also be the new file of src/a.MID"}});
+    rows.push_back({"a source that is a link to the file where the new file goes",
+                    Existing::Replace,
+                    [&](const fs::path& r) {
+                        file(r / "out" / "a_x.mid");
+                        fs::create_symlink(r / "out" / "a_x.mid", r / "src" / "c.mid");
+                    },
+                    {"src/a.MID refused: the new file would replace a source file", "src/b.mid new",
+                     "src/c.mid new"}});
+    rows.push_back(
+        {"a second name of a source where the new file goes",
+         Existing::Replace,
+         [](const fs::path& r) {
+             fs::create_directories(r / "out");
+             fs::create_hard_link(r / "src" / "b.mid", r / "out" / "a_x.mid");
+         },
+         {"src/a.MID refused: the new file would replace a source file", "src/b.mid new"}});
+    rows.push_back({"an output folder that is the sources' folder under another name",
+                    Existing::Replace,
+                    [&](const fs::path& r) {
+                        file(r / "src" / "a_x.mid");
+                        fs::create_directory_symlink(r / "src", r / "out");
+                    },
+                    {"src/a.MID refused: the new file would replace a source file",
+                     "src/a_x.mid new", "src/b.mid new"}});
     rows.push_back({"a dangling link: written through, as the platform writes",
                     Existing::Replace,
                     [](const fs::path& r) {
@@ -528,6 +613,23 @@ TEST(PlanExisting, SkippedReplacedOrRefusedAndNeverASource) {
                     },
                     {"src/a.MID replace", "src/b.mid new"}});
 #endif
+    {
+        // Another letter case names the same file where the file system says so.
+        TempFolder probe;
+        const bool folds = foldsLetterCase(probe.path().string());
+        rows.push_back(
+            {"a file in another letter case where the new file goes", Existing::Refuse,
+             [&](const fs::path& r) { file(r / "out" / "A_X.mid"); },
+             folds ? std::vector<std::string>{"src/a.MID refused: the new file would replace a "
+                                              "file that exists",
+                                              "src/b.mid new"}
+                   : std::vector<std::string>{"src/a.MID new", "src/b.mid new"}});
+        rows.push_back(
+            {"a name that differs outside ASCII: no file there",
+             Existing::Refuse,
+             [&](const fs::path& r) { file(r / "out" / pathFromUtf8("\xc3\xa1_x.mid")); },
+             {"src/a.MID new", "src/b.mid new"}});
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempFolder t;
