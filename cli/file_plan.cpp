@@ -85,15 +85,6 @@ std::string folderKey(const fs::path& file, std::string_view name, const fs::pat
 
 using Text = fs::path::string_type;
 
-// A name as `shown` gives it, in the form of a path's text.
-Text nativeName(std::string_view name) {
-#ifdef _WIN32
-    return pathFromUtf8(std::string(name)).native();
-#else
-    return Text(name);
-#endif
-}
-
 // The text that a folder puts before a name joined to it with fs::path's `/`.
 Text joinedBefore(const fs::path& folder) {
     Text text = (folder / "x").native();
@@ -105,37 +96,6 @@ Text joinedBefore(const fs::path& folder) {
 
 std::string shown(const fs::path& p) {
     return pathText(p);
-}
-
-PlannedFile PlannedFiles::operator[](std::size_t i) const {
-    const Entry& entry = entries_[i];
-    const Folder& folder = folders_[entry.folder];
-    PlannedFile file;
-    if (folder.whole) {
-        file.source = folder.source;
-        file.output = folder.output;
-    } else {
-        const std::string_view name(names_.data() + entry.nameAt, entry.nameSize);
-        file.source = folder.source + nativeName(name);
-        file.output = folder.output + nativeName(newStandardMidiName(name, suffix_));
-    }
-    file.action = entry.action;
-    if (const auto at = whys_.find(i); at != whys_.end())
-        file.why = at->second;
-    else if (entry.action == OutputAction::Skip)
-        file.why = "output exists";
-    return file;
-}
-
-void PlannedFiles::add(const PlannedFile& file) {
-    const std::string name = shown(file.source.filename());
-    entries_.push_back({static_cast<std::uint32_t>(folders_.size()),
-                        static_cast<std::uint32_t>(names_.size()),
-                        static_cast<std::uint32_t>(name.size()), file.action, true});
-    folders_.push_back({file.source.native(), file.output.native(), true});
-    names_ += name;
-    if (file.why != (file.action == OutputAction::Skip ? "output exists" : ""))
-        whys_.emplace(entries_.size() - 1, file.why);
 }
 
 // Builds a plan's files and reads them back while it decides.
