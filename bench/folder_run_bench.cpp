@@ -1,8 +1,7 @@
 // A folder run over 1,000 real MIDI files (copies of the files that the Debian packages
 // openttd-openmsx and mma ship), beside a Python script with mido that applies the same map to
 // the same files, and beside the floor of starting a static do-nothing program twice per file
-// (started as the window starts its converters, and once more by glibc's posix_spawn, for
-// comparison).
+// (started as the window starts its converters).
 //
 // They are measured in rounds, in an order that turns from round to round, and the best time of
 // each is printed, so that other work on the machine disturbs the comparison less. The folder
@@ -28,12 +27,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace tonalis;
 namespace fs = std::filesystem;
@@ -56,15 +51,6 @@ struct Usage {
     }
     Usage operator-(const Usage& o) const { return {cpu - o.cpu, faults - o.faults}; }
 };
-
-// Starts a program without arguments by glibc's posix_spawn and waits for it.
-void spawnAndWait(const std::string& program) {
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0)
-        waitpid(pid, &status, 0);
-}
 
 struct QuietWindow : RunWindow {
     void Edit2Changed(const std::string&) override {}
@@ -89,7 +75,7 @@ int main(int argc, char** argv) {
 
     const std::string floorProgram = std::string(TONALIS_BIN_DIR) + "/do_nothing_static";
     const fs::path home = fs::current_path();
-    double ours = 1e9, oneByOne = 1e9, floor = 1e9, spawnFloor = 1e9, script = 1e9;
+    double ours = 1e9, oneByOne = 1e9, floor = 1e9, script = 1e9;
     Usage ownBest{1e9, 0}, childrenBest{1e9, 0}, oneByOneChildren{1e9, 0};
     long written = 0;
     int pyStatus = 0;
@@ -146,13 +132,6 @@ int main(int argc, char** argv) {
         if (own.cpu < floorOwnBest.cpu)
             floorOwnBest = own;
     };
-    // The same floor, each program started by posix_spawn.
-    const auto spawnFloorRun = [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < 2 * files; ++i)
-            spawnAndWait(floorProgram);
-        spawnFloor = std::min(spawnFloor, secondsSince(start));
-    };
     // The same map in Python with mido.
     const auto scriptRun = [&] {
         if (!withScript)
@@ -167,8 +146,7 @@ int main(int argc, char** argv) {
     };
     const auto folderRun = [&] { folderRunOf(true); };
     const auto oneByOneRun = [&] { folderRunOf(false); };
-    const std::function<void()> parts[] = {floorRun, folderRun, spawnFloorRun, oneByOneRun,
-                                           scriptRun};
+    const std::function<void()> parts[] = {floorRun, folderRun, oneByOneRun, scriptRun};
     constexpr int kParts = static_cast<int>(std::size(parts));
     for (int round = 0; round < rounds; ++round)
         for (int k = 0; k < kParts; ++k)
@@ -222,9 +200,6 @@ int main(int argc, char** argv) {
     std::printf("process floor: %7.2f s  %7.1f files/s  (best of %d; two starts of a static "
                 "do-nothing program per file)\n",
                 floor, files / floor, rounds);
-    std::printf("posix_spawn:   %7.2f s  %7.1f files/s  (best of %d; the same starts by glibc's "
-                "posix_spawn)\n",
-                spawnFloor, files / spawnFloor, rounds);
     if (withScript)
         std::printf("mido script:   %7.2f s  %7.1f files/s  (best of %d; exit status %d)\n", script,
                     files / script, rounds, pyStatus);
@@ -252,9 +227,8 @@ int main(int argc, char** argv) {
                 twoAtATime < 0.75 * oneAtATime ? "overlap" : "hardly overlap on this machine");
     if (withScript)
         std::printf("folder run vs mido script: %.1f x faster (aim: at least 12)\n", script / ours);
-    std::printf("folder run vs floor:       %.2f x the floor's time (aim: within 1.5); "
-                "%.2f x the posix_spawn floor\n",
-                ours / floor, ours / spawnFloor);
+    std::printf("folder run vs floor:       %.2f x the floor's time (aim: within 1.5)\n",
+                ours / floor);
     fs::remove_all(root);
     return 0;
 }
