@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include "file_position.h"
 #include "temporary_files.h"
 
 #include <cerrno>
@@ -40,24 +41,6 @@ bool isFolder(const std::string& path) {
     return fs::is_directory(pathOf(path), ec);
 }
 
-// A position in 64 bits on every system (a `long` has 32 bits on Windows); -1 when the file
-// cannot tell or go there.
-std::int64_t positionOf(std::FILE* f) {
-#ifdef _WIN32
-    return _ftelli64(f);
-#else
-    return static_cast<std::int64_t>(ftello(f));
-#endif
-}
-
-bool seekTo(std::FILE* f, std::int64_t position, int whence) {
-#ifdef _WIN32
-    return _fseeki64(f, position, whence) == 0;
-#else
-    return fseeko(f, static_cast<off_t>(position), whence) == 0;
-#endif
-}
-
 // Reads what is left of `f` into `out`, `size` bytes. The buffer grows by realloc(): where the
 // C library moves a large block by remapping its pages (glibc), a pipe's input of unknown
 // length is never held twice while it grows, and the room not yet read into takes no memory.
@@ -66,13 +49,13 @@ std::string readAll(std::FILE* f, std::unique_ptr<std::uint8_t[], FreeBytes>& ou
     std::size_t have = 0;
     std::size_t capacity = std::size_t{1} << 16;
     // Start at the size of what is left of a file, so that it is read in one step.
-    const std::int64_t here = positionOf(f);
-    if (here >= 0 && seekTo(f, 0, SEEK_END)) {
-        const std::int64_t end = positionOf(f);
+    const std::int64_t here = filePosition(f);
+    if (here >= 0 && seekFile(f, 0, SEEK_END)) {
+        const std::int64_t end = filePosition(f);
         if (end > here) {
             capacity = static_cast<std::size_t>(end - here) + 1;
         }
-        seekTo(f, here, SEEK_SET);
+        seekFile(f, here);
     }
     std::clearerr(f);
     for (;;) {

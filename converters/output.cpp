@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include "file_position.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -40,29 +42,11 @@ bool canSeek(std::FILE* file) {
     return lseek(fileno(file), 0, SEEK_CUR) >= 0;
 #endif
 }
-
-// Positions in 64 bits on every system (a `long` has 32 bits on Windows); -1 when the file
-// cannot tell.
-std::int64_t positionOf(std::FILE* file) {
-#ifdef _WIN32
-    return _ftelli64(file);
-#else
-    return static_cast<std::int64_t>(ftello(file));
-#endif
-}
-
-bool seekTo(std::FILE* file, std::int64_t position) {
-#ifdef _WIN32
-    return _fseeki64(file, position, SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
-#endif
-}
 } // namespace
 
 Output::Output(std::FILE* file) : file_(file), seekable_(canSeek(file)) {
     if (seekable_) {
-        start_ = positionOf(file);
+        start_ = filePosition(file);
         seekable_ = start_ >= 0;
     }
     grow(kFileStart);
@@ -133,7 +117,7 @@ void Output::patch(std::uint64_t offset, const void* data, std::size_t n) {
         return;
     }
     const auto at = [this](std::uint64_t offset) {
-        return seekTo(file_, start_ + static_cast<std::int64_t>(offset));
+        return seekFile(file_, start_ + static_cast<std::int64_t>(offset));
     };
     if (error_.empty() && (!at(offset) || std::fwrite(data, 1, n, file_) != n || !at(flushed_))) {
         error_ = std::strerror(errno);

@@ -206,7 +206,6 @@ private:
     const FolderWalkOptions& options_;
     std::set<FileIdentity> entered_;
     std::vector<fs::path> linked_; // folders reached through links, entered last
-    std::uint32_t folder_ = 0;     // the folder being listed, in result_.folders
     FolderWalkNames result_;
 };
 

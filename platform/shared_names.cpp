@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -58,6 +59,19 @@ Place placeOf(const std::string& folder) {
     }
 }
 
+// Each run of neighbours in [first, last) that `same` finds equal to the run's first, as a
+// range.
+template <typename It, typename Same, typename Run>
+void forEachRun(It first, It last, Same same, Run run) {
+    while (first != last) {
+        It end = std::next(first);
+        while (end != last && same(*first, *end))
+            ++end;
+        run(first, end);
+        first = end;
+    }
+}
+
 } // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>>
@@ -106,23 +120,21 @@ sharedNewFiles(const std::vector<std::string>& folders, const std::vector<NewFil
     std::vector<bool> repeats(files.size());
     std::vector<std::uint32_t> order(files.size());
     std::iota(order.begin(), order.end(), 0u);
-    auto runs = [&](auto key, auto sharesWithFirst) {
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const auto ka = key(a), kb = key(b);
-            return ka != kb ? ka < kb : a < b;
-        });
-        for (std::size_t i = 0; i < order.size();) {
-            std::size_t j = i + 1;
-            for (; j < order.size() && key(order[j]) == key(order[i]); ++j)
-                sharesWithFirst(order[i], order[j]);
-            i = j;
-        }
+    auto exactKey = [&](std::uint32_t i) {
+        return std::pair(exactPlace[files[i].folder], files[i].name);
     };
-    runs([&](std::uint32_t i) { return std::pair(exactPlace[files[i].folder], files[i].name); },
-         [&](std::uint32_t first, std::uint32_t i) {
-             repeats[i] = true;
-             shared.emplace_back(first, i);
-         });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return exactKey(a) != exactKey(b) ? exactKey(a) < exactKey(b) : a < b;
+    });
+    forEachRun(
+        order.begin(), order.end(),
+        [&](std::uint32_t a, std::uint32_t b) { return exactKey(a) == exactKey(b); },
+        [&](auto first, auto end) {
+            for (auto i = std::next(first); i != end; ++i) {
+                repeats[*i] = true;
+                shared.emplace_back(*first, *i);
+            }
+        });
 
     // The same in capitals, where the folder's file system ignores letter case: sorted by a
     // hash of the capitals, and a run of equal hashes by the capitals themselves.
@@ -149,24 +161,24 @@ sharedNewFiles(const std::vector<std::string>& folders, const std::vector<NewFil
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return hashKey(a) != hashKey(b) ? hashKey(a) < hashKey(b) : a < b;
     });
-    for (std::size_t from = 0; from < order.size();) {
-        std::size_t to = from + 1;
-        while (to < order.size() && hashKey(order[to]) == hashKey(order[from]))
-            ++to;
-        if (to - from > 1) {
+    forEachRun(
+        order.begin(), order.end(),
+        [&](std::uint32_t a, std::uint32_t b) { return hashKey(a) == hashKey(b); },
+        [&](auto from, auto to) {
+            if (std::distance(from, to) < 2)
+                return;
             std::vector<std::pair<std::string, std::uint32_t>> run; // capitals, file
-            for (std::size_t k = from; k < to; ++k)
-                run.emplace_back(toUpper(files[order[k]].name), order[k]);
+            for (auto k = from; k != to; ++k)
+                run.emplace_back(toUpper(files[*k].name), *k);
             std::sort(run.begin(), run.end());
-            for (std::size_t x = 0; x < run.size();) {
-                std::size_t y = x + 1;
-                for (; y < run.size() && run[y].first == run[x].first; ++y)
-                    sharesFolded(run[x].second, run[y].second);
-                x = y;
-            }
-        }
-        from = to;
-    }
+            forEachRun(
+                run.begin(), run.end(),
+                [](const auto& a, const auto& b) { return a.first == b.first; },
+                [&](auto first, auto end) {
+                    for (auto i = std::next(first); i != end; ++i)
+                        sharesFolded(first->second, i->second);
+                });
+        });
     std::sort(shared.begin(), shared.end(),
               [](const auto& a, const auto& b) { return a.second < b.second; });
     return shared;
